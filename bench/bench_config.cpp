@@ -1,1 +1,85 @@
-// (being written)
+// What the configuration models cost. ToJson runs on every 200 ms tick of the
+// window, so its share of a tick is reported next to its time.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <string>
+
+#include "editors/config_file.h"
+#include "editors/cp1251.h"
+#include "editors/kx4x/kx41_config.h"
+
+namespace {
+
+// Every field filled, as a technician's configuration would be.
+TKX41Config FullConfig() {
+  TKX41Config c;
+  c.Init(0);
+  TKX41Data& d = c.Data();
+  d.Pin = "1234";
+  d.Phone = {"+375291234567", "9161234567", "+79001112233", "4951234567"};
+  d.Ip = {"192.168.1.10", "10.0.0.2", "172.16.5.4"};
+  d.Apn = {"internet.beeline.ru", "beeline", Utf8ToCp1251("пароль1")};
+  d.Gprs = true;
+  d.Remote = true;
+  d.Power = true;
+  d.Period = 12;
+  d.Try = 4;
+  d.GprsPeriod = 30;
+  d.GprsTry = 3;
+  return c;
+}
+
+constexpr double kTickMicroseconds = 200'000.0;
+
+// CPU time of this thread: the machine running the benchmarks is shared, and
+// the cost to the window is what its own thread spends.
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+void BM_KX41ToJson(benchmark::State& state) {
+  TKX41Config c = FullConfig();
+  const double start = ThreadCpuMicroseconds();
+  for (auto _ : state) benchmark::DoNotOptimize(c.ToJson());
+  const double perCall =
+      (ThreadCpuMicroseconds() - start) / static_cast<double>(state.iterations());
+  state.counters["us_per_call"] = perCall;
+  // Target: below 0.1 % of the 200 ms tick that calls it.
+  state.counters["tick_pct"] = 100.0 * perCall / kTickMicroseconds;
+}
+BENCHMARK(BM_KX41ToJson);
+
+void BM_KX41ImageRoundTrip(benchmark::State& state) {
+  TKX41Config c = FullConfig();
+  const std::string image = c.ToDevice();
+  for (auto _ : state) {
+    c.FromDevice(image);
+    benchmark::DoNotOptimize(c.ToDevice());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KX41ImageRoundTrip);
+
+void BM_KX41JsonRoundTrip(benchmark::State& state) {
+  TKX41Config c = FullConfig();
+  const std::string json = c.ToJson();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.FromJson(json));
+    benchmark::DoNotOptimize(c.ToJson());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KX41JsonRoundTrip);
+
+void BM_RenderConfigFile(benchmark::State& state) {
+  TKX41Config c = FullConfig();
+  const std::string json = c.ToJson();
+  for (auto _ : state) benchmark::DoNotOptimize(RenderConfigFile(json, {"9.3", "2.5"}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderConfigFile);
+
+}  // namespace
