@@ -19,16 +19,17 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/login_dialog.h"
-#include "app/new_pass_dialog.h"
-#include "app/prompts.h"
-#include "app/set_gid_dialog.h"
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
-#include "editors/editor_frame.h"
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
 #include "link/codec.h"
+#include "registry/frame_registry.h"
+#include "ui/editor_frame.h"
+#include "ui/login_dialog.h"
+#include "ui/new_pass_dialog.h"
+#include "ui/prompts.h"
+#include "ui/set_gid_dialog.h"
 
 namespace {
 

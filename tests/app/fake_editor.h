@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/editor_frame.h"
+#include "ui/editor_frame.h"
 
 class TFakeEditor : public TEditorFrame {
  public:

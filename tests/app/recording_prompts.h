@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 struct TBox {
   std::string Kind;  // "error", "information", "confirm", "plain", "open", "save"

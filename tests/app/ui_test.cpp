@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/login_dialog.h"
-#include "app/prompts.h"
-#include "app/select_dialog.h"
-#include "app/set_gid_dialog.h"
+#include "ui/login_dialog.h"
+#include "ui/prompts.h"
+#include "ui/select_dialog.h"
+#include "ui/set_gid_dialog.h"
 
 TEST(CentredDialogPos, CentresAndKeepsTwentyPixelsFromTheLeftEdge) {
   struct TCase {

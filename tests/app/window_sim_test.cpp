@@ -14,9 +14,9 @@
 #include <iterator>
 #include <memory>
 
-#include "app/login_dialog.h"
+#include "ui/login_dialog.h"
 #include "editors/config_file.h"
-#include "editors/editor_frame.h"
+#include "ui/editor_frame.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
 #include "sim/sim_device.h"

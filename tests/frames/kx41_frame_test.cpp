@@ -1,6 +1,6 @@
 // The KX-41 frame: its controls, the binding to its model, the GPRS rule,
 // colouring, key filters and the PIN change.
-#include "editors/kx4x/kx41_frame.h"
+#include "frames/kx4x/kx41_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/new_pass_dialog.h"
-#include "editors/editor_frame.h"
+#include "binding_check.h"
 #include "editors/field_helpers.h"
+#include "registry/frame_registry.h"
 #include "scripted_prompts.h"
+#include "ui/editor_frame.h"
+#include "ui/new_pass_dialog.h"
 
 namespace {
 
@@ -161,6 +163,11 @@ TEST_F(KX41Frame, ControlsAtCreation) {
     EXPECT_EQ(e->isEnabled(), !gprsText) << name;
   }
   EXPECT_EQ(Json()["pin"], PinToFile("9072"));
+}
+
+TEST_F(KX41Frame, BindingTable) {
+  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
+  binding_check::ExpectEntriesRoundTrip(frame->Binding());
 }
 
 TEST_F(KX41Frame, CreateEditorFrameMakesTheKX41Frame) {

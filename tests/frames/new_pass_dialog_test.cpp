@@ -1,5 +1,5 @@
 // The password / PIN change dialog: its OK rule, its look and its key filter.
-#include "app/new_pass_dialog.h"
+#include "ui/new_pass_dialog.h"
 
 #include <gtest/gtest.h>
 

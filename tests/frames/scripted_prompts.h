@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 class TScriptedPrompts : public IPrompts {
  public:

@@ -1,11 +1,11 @@
-#include "app/login_dialog.h"
+#include "ui/login_dialog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 TfrmLogin::TfrmLogin(QWidget* owner, std::function<void(const QString&)> sendLogin)
     : QDialog(owner), FSendLogin(std::move(sendLogin)) {

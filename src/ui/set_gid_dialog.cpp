@@ -1,4 +1,4 @@
-#include "app/set_gid_dialog.h"
+#include "ui/set_gid_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 bool GidOkEnabled(const QString& text) {
   if (text.size() != 12) return false;

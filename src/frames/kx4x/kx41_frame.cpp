@@ -1,4 +1,4 @@
-#include "editors/kx4x/kx41_frame.h"
+#include "frames/kx4x/kx41_frame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -7,13 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "editors/qt_fields.h"
+#include "ui/fields.h"
 
 namespace {
 
@@ -41,39 +39,13 @@ const char* const kApn = "APN";
 const char* const kApnUser = "Пользователь";
 const char* const kApnPass = "Пароль";
 
-QString Tr(const char* text) {
-  return QString::fromUtf8(text);
-}
-
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr) {
-  auto* label = Named(new QLabel(Tr(text), parent), name);
-  if (buddy != nullptr) label->setBuddy(buddy);
-  return label;
-}
-
-void SetChecked(QCheckBox* box, bool checked) {
-  const QSignalBlocker block(box);
-  box->setChecked(checked);
-}
-
-void SetSpin(QSpinBox* spin, int value) {
-  const QSignalBlocker block(spin);
-  spin->setValue(value);
-}
-
 }  // namespace
 
-TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TEditorFrame(owner), FPrompts(prompts) {
+TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {
   setObjectName(QStringLiteral("frmKX41"));
   BuildControls();
-  ShowModel();
   BindControls();
+  Binder().Show();
   // At creation the GPRS period and attempts are open while the access texts
   // and addresses are not; the GPRS rule takes over from the first load.
   for (QLineEdit* edit : {edtAPN, edtAPNUser, edtAPNPass, edtIP1, edtIP2, edtIP3})
@@ -120,11 +92,9 @@ void TfrmKX41::BuildControls() {
   // "Голосовой канал" with the station phones inside
   grpVoice = Named(new QGroupBox(Tr(kGrpVoice), tabParams), "grpVoice");
   spnPeriod = Named(new QSpinBox(grpVoice), "spnPeriod");
-  SetupSpin(spnPeriod, TKX41Config::kPeriodRange);
   lblPeriod = MakeLabel(grpVoice, "lblPeriod", kPeriod, spnPeriod);
   lblPeriodUnit = MakeLabel(grpVoice, "lblPeriodUnit", kHours);
   spnTry = Named(new QSpinBox(grpVoice), "spnTry");
-  SetupSpin(spnTry, TKX41Config::kTryRange);
   lblTry = MakeLabel(grpVoice, "lblTry", kTry, spnTry);
   chbVUser = Named(new QCheckBox(Tr(kVUser), grpVoice), "chbVUser");
   chbE000 = Named(new QCheckBox(Tr(kE000), grpVoice), "chbE000");
@@ -164,11 +134,9 @@ void TfrmKX41::BuildControls() {
   // "GPRS" with the server addresses inside
   grpGPRS = Named(new QGroupBox(Tr(kGrpGprs), tabParams), "grpGPRS");
   spnGprsPeriod = Named(new QSpinBox(grpGPRS), "spnGprsPeriod");
-  SetupSpin(spnGprsPeriod, TKX41Config::kGprsPeriodRange);
   lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
   lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
   spnGprsTry = Named(new QSpinBox(grpGPRS), "spnGprsTry");
-  SetupSpin(spnGprsTry, TKX41Config::kGprsTryRange);
   lblGprsTry = MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry);
   edtAPN = Named(new QLineEdit(grpGPRS), "edtAPN");
   edtAPNUser = Named(new QLineEdit(grpGPRS), "edtAPNUser");
@@ -220,84 +188,32 @@ void TfrmKX41::BuildControls() {
 
 void TfrmKX41::BindControls() {
   TKX41Data& d = FModel.Data();
+  TBinder& b = Binder();
+  using C = TKX41Config;
 
-  auto bindText = [this](QLineEdit* edit, std::string& field) {
-    connect(edit, &QLineEdit::textChanged, this, [this, edit, &field] { ReadText(edit, field); });
-  };
-  bindText(edtPhone1, d.Phone[0]);
-  bindText(edtPhone2, d.Phone[1]);
-  bindText(edtPhone3, d.Phone[2]);
-  bindText(edtPhone4, d.Phone[3]);
-  bindText(edtIP1, d.Ip[0]);
-  bindText(edtIP2, d.Ip[1]);
-  bindText(edtIP3, d.Ip[2]);
-  bindText(edtAPN, d.Apn.Apn);
-  bindText(edtAPNUser, d.Apn.User);
-  bindText(edtAPNPass, d.Apn.Pass);
-
-  auto bindCheck = [this](QCheckBox* box, bool& field) {
-    connect(box, &QCheckBox::toggled, this, [&field](bool checked) { field = checked; });
-  };
-  bindCheck(chbRemote, d.Remote);
-  bindCheck(chbShleif1, d.Shleif1);
-  bindCheck(chbShleif2, d.Shleif2);
-  bindCheck(chbPower, d.Power);
-  bindCheck(chbVUser, d.VUser);
-  bindCheck(chbE000, d.E000);
-  connect(chbGPRS, &QCheckBox::toggled, this, [this](bool checked) {
-    FModel.Data().Gprs = checked;
-    chbGPRSClick();
-  });
-
-  // The text, not the value: an emptied spin box reads as 0 (then clamped)
-  // at once, so ToJson never lags behind what the technician sees.
-  auto bindSpin = [this](QSpinBox* spin, int& field, TSpinRange range) {
-    ConnectSpinText(spin, this, [spin, &field, range] { field = SpinValue(spin, range); });
-  };
-  bindSpin(spnPeriod, d.Period, TKX41Config::kPeriodRange);
-  bindSpin(spnTry, d.Try, TKX41Config::kTryRange);
-  bindSpin(spnGprsPeriod, d.GprsPeriod, TKX41Config::kGprsPeriodRange);
-  bindSpin(spnGprsTry, d.GprsTry, TKX41Config::kGprsTryRange);
+  b.Check(chbGPRS, d.Gprs, [this] { chbGPRSClick(); });
+  b.Check(chbRemote, d.Remote);
+  b.Check(chbShleif1, d.Shleif1);
+  b.Check(chbShleif2, d.Shleif2);
+  b.Check(chbPower, d.Power);
+  b.Spin(spnPeriod, d.Period, C::kPeriodRange);
+  b.Spin(spnTry, d.Try, C::kTryRange);
+  b.Check(chbVUser, d.VUser);
+  b.Check(chbE000, d.E000);
+  b.Text(edtPhone1, d.Phone[0]);
+  b.Text(edtPhone2, d.Phone[1]);
+  b.Text(edtPhone3, d.Phone[2]);
+  b.Text(edtPhone4, d.Phone[3]);
+  b.Spin(spnGprsPeriod, d.GprsPeriod, C::kGprsPeriodRange);
+  b.Spin(spnGprsTry, d.GprsTry, C::kGprsTryRange);
+  b.Text(edtAPN, d.Apn.Apn);
+  b.Text(edtAPNUser, d.Apn.User);
+  b.Text(edtAPNPass, d.Apn.Pass);
+  b.Text(edtIP1, d.Ip[0]);
+  b.Text(edtIP2, d.Ip[1]);
+  b.Text(edtIP3, d.Ip[2]);
 
   connect(btnChangePin, &QPushButton::clicked, this, &TfrmKX41::btnChangePinClick);
-}
-
-void TfrmKX41::ReadText(QLineEdit* edit, std::string& field) {
-  field = ToCp1251(edit->text());
-  const QString stored = FromCp1251(field);
-  if (stored == edit->text()) return;
-  const int caret = std::min<int>(edit->cursorPosition(), stored.size());
-  {
-    const QSignalBlocker block(edit);
-    edit->setText(stored);
-  }
-  edit->setCursorPosition(caret);
-  RecolourEdit(edit);
-}
-
-void TfrmKX41::ShowModel() {
-  const TKX41Data& d = FModel.Data();
-  SetEditText(edtPhone1, FromCp1251(d.Phone[0]));
-  SetEditText(edtPhone2, FromCp1251(d.Phone[1]));
-  SetEditText(edtPhone3, FromCp1251(d.Phone[2]));
-  SetEditText(edtPhone4, FromCp1251(d.Phone[3]));
-  SetEditText(edtIP1, FromCp1251(d.Ip[0]));
-  SetEditText(edtIP2, FromCp1251(d.Ip[1]));
-  SetEditText(edtIP3, FromCp1251(d.Ip[2]));
-  SetEditText(edtAPN, FromCp1251(d.Apn.Apn));
-  SetEditText(edtAPNUser, FromCp1251(d.Apn.User));
-  SetEditText(edtAPNPass, FromCp1251(d.Apn.Pass));
-  SetChecked(chbGPRS, d.Gprs);
-  SetChecked(chbRemote, d.Remote);
-  SetChecked(chbShleif1, d.Shleif1);
-  SetChecked(chbShleif2, d.Shleif2);
-  SetChecked(chbPower, d.Power);
-  SetChecked(chbVUser, d.VUser);
-  SetChecked(chbE000, d.E000);
-  SetSpin(spnPeriod, d.Period);
-  SetSpin(spnTry, d.Try);
-  SetSpin(spnGprsPeriod, d.GprsPeriod);
-  SetSpin(spnGprsTry, d.GprsTry);
 }
 
 void TfrmKX41::chbGPRSClick() {
@@ -312,36 +228,5 @@ void TfrmKX41::chbGPRSClick() {
 }
 
 void TfrmKX41::btnChangePinClick() {
-  ChangePin(this, FPrompts, FModel.Data().Pin);
+  ChangePin(this, Prompts(), FModel.Data().Pin);
 }
-
-void TfrmKX41::Init(int variant) {
-  FModel.Init(variant);
-  // The controls keep their creation state, enabled ones included.
-  ShowModel();
-}
-
-void TfrmKX41::FromDevice(const std::string& image) {
-  FModel.FromDevice(image);
-  ShowModel();
-  chbGPRSClick();
-}
-
-std::string TfrmKX41::ToDevice() {
-  return FModel.ToDevice();
-}
-
-bool TfrmKX41::FromJson(const std::string& text) {
-  const bool ok = FModel.FromJson(text);
-  // After a failure the model may hold part of the text; show what it holds
-  // so controls and model never disagree.
-  ShowModel();
-  chbGPRSClick();
-  return ok;
-}
-
-std::string TfrmKX41::ToJson() {
-  return FModel.ToJson();
-}
-
-void TfrmKX41::KeyEvent(const std::string&) {}

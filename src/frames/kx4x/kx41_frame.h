@@ -1,8 +1,8 @@
 // TfrmKX41: the editor frame of the KX-41 with firmware 0.x to 2.x.
 #pragma once
 
-#include "editors/editor_frame.h"
 #include "editors/kx4x/kx41_config.h"
+#include "ui/editor_frame.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,17 +12,12 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
-class TfrmKX41 : public TEditorFrame {
+// Its code is its layout (BuildControls), its binding table (BindControls)
+// and its rules; TModelFrame does the rest.
+class TfrmKX41 : public TModelFrame {
   Q_OBJECT
  public:
   TfrmKX41(QWidget* owner, IPrompts& prompts);
-
-  void Init(int variant) override;
-  void FromDevice(const std::string& image) override;
-  std::string ToDevice() override;
-  bool FromJson(const std::string& text) override;
-  std::string ToJson() override;
-  void KeyEvent(const std::string& notification) override;
 
   const TKX41Config& Model() const { return FModel; }
 
@@ -81,15 +76,13 @@ class TfrmKX41 : public TEditorFrame {
   void chbGPRSClick();
   void btnChangePinClick();
 
+ protected:
+  IKXConfig& Config() override { return FModel; }
+  void ModelLoaded() override { chbGPRSClick(); }
+
  private:
   void BuildControls();
   void BindControls();
-  // Writes the model into the controls without their change signals.
-  void ShowModel();
-  // Keeps a typed text that Windows-1251 cannot hold visible as it will be
-  // stored ("?"), so the edit never shows what the device will not get.
-  void ReadText(QLineEdit* edit, std::string& field);
 
-  IPrompts& FPrompts;
   TKX41Config FModel;
 };

@@ -1,4 +1,4 @@
-#include "app/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 #include <QDialog>
 #include <QFont>

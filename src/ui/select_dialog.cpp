@@ -1,4 +1,4 @@
-#include "app/select_dialog.h"
+#include "ui/select_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 TfrmSelect::TfrmSelect(QWidget* owner) : QDialog(owner) {
   setObjectName("frmSelect");

@@ -1,4 +1,4 @@
-#include "editors/qt_fields.h"
+#include "ui/fields.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "app/prompts.h"
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -33,6 +33,12 @@ QString FromCp1251(const std::string& text) {
 
 std::string ToCp1251(const QString& text) {
   return Utf8ToCp1251(text.toStdString());
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
+  auto* label = Named(new QLabel(Tr(text), parent), name);
+  if (buddy != nullptr) label->setBuddy(buddy);
+  return label;
 }
 
 void SetupSpin(QSpinBox* spin, TSpinRange range) {

@@ -1,6 +1,7 @@
 // Qt pieces every editor frame shares: text conversion to the device's code
-// page, spin boxes from a model's range, the coloured phone and address edits
-// with their key filters, and the SIM PIN change through TfrmNewPass.
+// page, named controls for layouts, spin boxes from a model's range, the
+// coloured phone and address edits with their key filters, and the SIM PIN
+// change through TfrmNewPass.
 #pragma once
 
 #include <QColor>
@@ -9,10 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "app/new_pass_dialog.h"
 #include "editors/field_types.h"
+#include "ui/new_pass_dialog.h"
 
 class IPrompts;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QTabWidget;
@@ -22,6 +24,22 @@ class QWidget;
 // Model texts are Windows-1251 bytes; widgets hold Unicode.
 QString FromCp1251(const std::string& text);
 std::string ToCp1251(const QString& text);
+
+// A UTF-8 text of the program's own (captions, labels) for a widget.
+inline QString Tr(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+// Gives `widget` its object name (the control's name in the technician's
+// manual and in tests) and returns it, for one-line construction.
+template <class W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+// A named label with a UTF-8 caption, optionally the buddy of a control.
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr);
 
 // Range from the model; the spin box then clamps whatever it is given.
 void SetupSpin(QSpinBox* spin, TSpinRange range);

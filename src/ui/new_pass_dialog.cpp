@@ -1,4 +1,4 @@
-#include "app/new_pass_dialog.h"
+#include "ui/new_pass_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialog_parts.h"
+#include "ui/dialog_parts.h"
 
 namespace {
 

@@ -1,0 +1,27 @@
+#include "registry/frame_registry.h"
+
+#include <array>
+#include <utility>
+
+#include "frames/kx4x/kx41_frame.h"
+
+namespace {
+
+using TMakeFrame = TEditorFrame* (*)(QWidget* owner, IPrompts& prompts);
+
+template <class TFrame>
+TEditorFrame* Make(QWidget* owner, IPrompts& prompts) {
+  return new TFrame(owner, prompts);
+}
+
+constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
+    {TEditorKind::KX41, &Make<TfrmKX41>},
+};
+
+}  // namespace
+
+TEditorFrame* CreateEditorFrame(TEditorKind kind, QWidget* owner, IPrompts& prompts) {
+  for (const auto& [k, make] : kFrames)
+    if (k == kind) return make(owner, prompts);
+  return nullptr;
+}

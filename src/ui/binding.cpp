@@ -1,0 +1,121 @@
+#include "ui/binding.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/fields.h"
+
+namespace {
+
+void ReadText(QLineEdit* edit, std::string& field) {
+  field = ToCp1251(edit->text());
+  const QString stored = FromCp1251(field);
+  if (stored == edit->text()) return;
+  const int caret = std::min<int>(edit->cursorPosition(), stored.size());
+  {
+    const QSignalBlocker block(edit);
+    edit->setText(stored);
+  }
+  edit->setCursorPosition(caret);
+  RecolourEdit(edit);
+}
+
+}  // namespace
+
+TBindEntry& TBinder::Add(QWidget* control, TBindKind kind, TRule rule) {
+  // A control bound twice would be shown from one field and read into two.
+  if (control == nullptr || Find(control) != nullptr)
+    throw std::logic_error("binding table: control missing or bound twice");
+  TBindEntry& e = FEntries.emplace_back();
+  e.Control = control;
+  e.Kind = kind;
+  e.Rule = std::move(rule);
+  return e;
+}
+
+void TBinder::Text(QLineEdit* edit, std::string& field, TRule rule) {
+  Add(edit, TBindKind::Text, std::move(rule)).Text = &field;
+  const std::size_t at = FEntries.size() - 1;
+  connect(edit, &QLineEdit::textChanged, this, [this, at] { ReadEntry(FEntries[at]); });
+}
+
+void TBinder::Check(QAbstractButton* box, bool& field, TRule rule) {
+  Add(box, TBindKind::Check, std::move(rule)).Flag = &field;
+  const std::size_t at = FEntries.size() - 1;
+  connect(box, &QAbstractButton::toggled, this, [this, at] { ReadEntry(FEntries[at]); });
+}
+
+void TBinder::Spin(QSpinBox* spin, int& field, TSpinRange range, TRule rule) {
+  TBindEntry& e = Add(spin, TBindKind::Spin, std::move(rule));
+  e.Number = &field;
+  e.Range = range;
+  SetupSpin(spin, range);
+  const std::size_t at = FEntries.size() - 1;
+  ConnectSpinText(spin, this, [this, at] { ReadEntry(FEntries[at]); });
+}
+
+void TBinder::Index(QComboBox* box, int& field, TRule rule) {
+  Add(box, TBindKind::Index, std::move(rule)).Number = &field;
+  const std::size_t at = FEntries.size() - 1;
+  connect(box, &QComboBox::currentIndexChanged, this, [this, at] { ReadEntry(FEntries[at]); });
+}
+
+void TBinder::ReadEntry(const TBindEntry& e) {
+  switch (e.Kind) {
+    case TBindKind::Text:
+      ReadText(static_cast<QLineEdit*>(e.Control), *e.Text);
+      break;
+    case TBindKind::Check:
+      *e.Flag = static_cast<QAbstractButton*>(e.Control)->isChecked();
+      break;
+    case TBindKind::Spin:
+      *e.Number = SpinValue(static_cast<QSpinBox*>(e.Control), e.Range);
+      break;
+    case TBindKind::Index:
+      *e.Number = static_cast<QComboBox*>(e.Control)->currentIndex();
+      break;
+  }
+  if (e.Rule) e.Rule();
+}
+
+void TBinder::ShowEntry(const TBindEntry& e) {
+  if (e.Kind == TBindKind::Text) {
+    SetEditText(static_cast<QLineEdit*>(e.Control), FromCp1251(*e.Text));
+    return;
+  }
+  const QSignalBlocker block(e.Control);
+  // A spin box's own edit signals too (the binder follows its text).
+  const QSignalBlocker blockEdit(e.Kind == TBindKind::Spin ? e.Control->findChild<QLineEdit*>()
+                                                           : nullptr);
+  switch (e.Kind) {
+    case TBindKind::Check:
+      static_cast<QAbstractButton*>(e.Control)->setChecked(*e.Flag);
+      break;
+    case TBindKind::Spin:
+      static_cast<QSpinBox*>(e.Control)->setValue(*e.Number);
+      break;
+    case TBindKind::Index: {
+      auto* box = static_cast<QComboBox*>(e.Control);
+      // An index the list does not have shows as no selection.
+      box->setCurrentIndex(*e.Number >= 0 && *e.Number < box->count() ? *e.Number : -1);
+      break;
+    }
+    case TBindKind::Text:
+      break;
+  }
+}
+
+void TBinder::Show() const {
+  for (const TBindEntry& e : FEntries) ShowEntry(e);
+}
+
+const TBindEntry* TBinder::Find(const QWidget* control) const {
+  const auto it = std::find_if(FEntries.begin(), FEntries.end(),
+                               [control](const TBindEntry& e) { return e.Control == control; });
+  return it == FEntries.end() ? nullptr : &*it;
+}

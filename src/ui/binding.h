@@ -1,0 +1,75 @@
+// The binding table of an editor frame: each entry ties one control to the
+// model field it shows. The same table moves values both ways, so a control
+// is named once for showing and reading, and a control that is missing from
+// the table is something a test can find (every editable child of a frame
+// must be in it).
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editors/field_types.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+
+enum class TBindKind {
+  Text,   // QLineEdit  <-> std::string kept in Windows-1251
+  Check,  // check box  <-> bool
+  Spin,   // QSpinBox   <-> int within the entry's range
+  Index,  // QComboBox  <-> item index, -1 for none
+};
+
+struct TBindEntry {
+  QWidget* Control = nullptr;
+  TBindKind Kind = TBindKind::Text;
+  // The field, by kind: Text uses Text, Check uses Flag, Spin and Index use Number.
+  std::string* Text = nullptr;
+  bool* Flag = nullptr;
+  int* Number = nullptr;
+  TSpinRange Range{0, 0};  // Spin only
+  // The frame's rule for this control, run after its change reached the model.
+  std::function<void()> Rule;
+};
+
+// Fields are referred to by address: they are members of the model a frame
+// owns for its whole life, and loading replaces their values, never their
+// storage.
+class TBinder : public QObject {
+  Q_OBJECT
+ public:
+  using TRule = std::function<void()>;
+
+  explicit TBinder(QObject* parent) : QObject(parent) {}
+
+  // A text edit. A typed character the device's code page cannot hold is
+  // shown as the "?" it will be stored as, so the edit never shows what the
+  // device will not get.
+  void Text(QLineEdit* edit, std::string& field, TRule rule = {});
+  void Check(QAbstractButton* box, bool& field, TRule rule = {});
+  // Sets the spin box's range. The model follows its text, not its value: an
+  // emptied box reads as 0 (clamped) at once, so ToJson never lags behind what
+  // the technician sees.
+  void Spin(QSpinBox* spin, int& field, TSpinRange range, TRule rule = {});
+  void Index(QComboBox* box, int& field, TRule rule = {});
+
+  // Every control from its field, without change signals and without rules.
+  // A coloured edit is recoloured when its text really changed.
+  void Show() const;
+
+  const std::vector<TBindEntry>& Entries() const { return FEntries; }
+  // The entry of `control`, or nullptr.
+  const TBindEntry* Find(const QWidget* control) const;
+
+ private:
+  TBindEntry& Add(QWidget* control, TBindKind kind, TRule rule);
+  static void ShowEntry(const TBindEntry& e);
+  static void ReadEntry(const TBindEntry& e);
+
+  std::vector<TBindEntry> FEntries;
+};

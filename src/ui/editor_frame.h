@@ -1,0 +1,58 @@
+// Bases of the Qt editor frames. The main window knows a frame only as a
+// TEditorFrame: a widget for its editor panel that is also the editor's
+// IKXConfig. It knows no model and no concrete frame; the frame registry
+// makes frames by editor kind.
+#pragma once
+
+#include <QFrame>
+#include <string>
+
+#include "editors/kx_config.h"
+#include "ui/binding.h"
+
+class IPrompts;
+
+class TEditorFrame : public QFrame, public IKXConfig {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+};
+
+// A frame over a configuration model: its code is its layout, its binding
+// table (Binder()) and its rules. Every IKXConfig operation goes to the model,
+// and whatever the model loaded is shown in the controls through the table.
+class TModelFrame : public TEditorFrame {
+  Q_OBJECT
+ public:
+  // `prompts` shows the frame's own dialogs.
+  TModelFrame(QWidget* owner, IPrompts& prompts);
+
+  void Init(int variant) override;
+  // A model that refuses the image throws, and nothing is shown then.
+  void FromDevice(const std::string& image) override;
+  std::string ToDevice() override;
+  // After a failure the model may hold part of the text or its previous state;
+  // either way the controls show what it holds.
+  bool FromJson(const std::string& text) override;
+  std::string ToJson() override;
+  void KeyEvent(const std::string& notification) override;
+
+  // The binding table, for tests that check it.
+  const TBinder& Binding() const { return FBinder; }
+
+ protected:
+  // The model the frame owns; it lives as long as the frame.
+  virtual IKXConfig& Config() = 0;
+  // After Init showed the defaults: what the variant changes in the controls.
+  virtual void InitControls(int /*variant*/) {}
+  // After a load (image, file) was shown: rules that follow the data,
+  // such as which controls are open.
+  virtual void ModelLoaded() {}
+
+  TBinder& Binder() { return FBinder; }
+  IPrompts& Prompts() { return FPrompts; }
+
+ private:
+  IPrompts& FPrompts;
+  TBinder FBinder;
+};

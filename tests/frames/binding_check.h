@@ -1,0 +1,127 @@
+// The binding-table test every frame runs: each editable control of the frame
+// is in its table, and each entry moves values both ways.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStringList>
+#include <set>
+#include <string>
+
+#include "editors/cp1251.h"
+#include "ui/binding.h"
+
+namespace binding_check {
+
+inline std::string Name(const QWidget* w) {
+  return w->objectName().toStdString();
+}
+
+// Controls a technician can change: edits (not the inner edit of a spin or
+// combo box), check boxes and radio buttons, spin boxes, lists.
+inline bool IsEditable(const QWidget* w) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(w))
+    return !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) &&
+           !qobject_cast<const QComboBox*>(edit->parentWidget());
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->isCheckable();
+  return qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+         qobject_cast<const QComboBox*>(w) != nullptr;
+}
+
+// `unbound`: object names of editable controls that deliberately have no
+// model field (none so far).
+inline void ExpectEveryEditableControlBound(const QWidget& frame, const TBinder& binder,
+                                            const QStringList& unbound = {}) {
+  int editable = 0;
+  for (const QWidget* w : frame.findChildren<QWidget*>()) {
+    if (!IsEditable(w)) continue;
+    ++editable;
+    if (unbound.contains(w->objectName())) continue;
+    EXPECT_NE(binder.Find(w), nullptr) << Name(w) << " is not in the binding table";
+  }
+  EXPECT_GT(editable, 0) << "the frame holds no editable control";
+}
+
+// Control to model, then model to control, for every entry; and no two
+// entries share a field.
+inline void ExpectEntriesRoundTrip(const TBinder& binder) {
+  std::set<const void*> fields;
+  int n = 0;
+  for (const TBindEntry& e : binder.Entries()) {
+    ++n;
+    const std::string name = Name(e.Control);
+    const void* field = e.Text != nullptr   ? static_cast<const void*>(e.Text)
+                        : e.Flag != nullptr ? static_cast<const void*>(e.Flag)
+                                            : static_cast<const void*>(e.Number);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_TRUE(fields.insert(field).second) << name << " shares its field with another control";
+
+    switch (e.Kind) {
+      case TBindKind::Text: {
+        auto* edit = qobject_cast<QLineEdit*>(e.Control);
+        ASSERT_NE(edit, nullptr) << name;
+        // Cyrillic shows that the field holds Windows-1251.
+        const QString typed = QString::fromUtf8("Жк") + QString::number(n);
+        edit->setText(typed);
+        EXPECT_EQ(Cp1251ToUtf8(*e.Text), typed.toStdString()) << name;
+        *e.Text = "\xC4" + std::to_string(n);  // "Д"
+        binder.Show();
+        EXPECT_EQ(edit->text(), QString::fromUtf8("Д") + QString::number(n)) << name;
+        break;
+      }
+      case TBindKind::Check: {
+        auto* box = qobject_cast<QAbstractButton*>(e.Control);
+        ASSERT_NE(box, nullptr) << name;
+        for (const bool state : {!box->isChecked(), box->isChecked()}) {
+          box->setChecked(state);
+          EXPECT_EQ(*e.Flag, state) << name;
+        }
+        for (const bool state : {!*e.Flag, *e.Flag}) {
+          *e.Flag = state;
+          binder.Show();
+          EXPECT_EQ(box->isChecked(), state) << name;
+        }
+        break;
+      }
+      case TBindKind::Spin: {
+        auto* spin = qobject_cast<QSpinBox*>(e.Control);
+        ASSERT_NE(spin, nullptr) << name;
+        EXPECT_EQ(spin->minimum(), e.Range.Min) << name;
+        EXPECT_EQ(spin->maximum(), e.Range.Max) << name;
+        for (const int v : {e.Range.Max, e.Range.Min}) {
+          spin->setValue(v);
+          EXPECT_EQ(*e.Number, v) << name;
+        }
+        for (const int v : {e.Range.Max, e.Range.Min}) {
+          *e.Number = v;
+          binder.Show();
+          EXPECT_EQ(spin->value(), v) << name;
+        }
+        break;
+      }
+      case TBindKind::Index: {
+        auto* box = qobject_cast<QComboBox*>(e.Control);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_GT(box->count(), 0) << name << " has no items";
+        for (const int i : {box->count() - 1, 0, -1}) {
+          box->setCurrentIndex(i);
+          EXPECT_EQ(*e.Number, i) << name;
+        }
+        for (const int i : {box->count() - 1, -1, 0}) {
+          *e.Number = i;
+          binder.Show();
+          EXPECT_EQ(box->currentIndex(), i) << name;
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_GT(n, 0) << "empty binding table";
+}
+
+}  // namespace binding_check
