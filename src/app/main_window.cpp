@@ -339,8 +339,17 @@ void TfrmMain::SendCommand(const std::string& text) {
 }
 
 void TfrmMain::SendLogin(const QString& password) {
+  // A password the frame cannot carry as typed would log in with another one
+  // (or be read as a binary frame): it is refused before anything is sent.
+  std::string bytes;
+  std::string problem;
+  if (!DevicePassword(password.toStdString(), bytes, problem)) {
+    TTickPause pause(tmrRefresh);
+    FPrompts->Error({}, QString::fromStdString(problem));
+    return;
+  }
   FPassword = password;
-  SendCommand(TextFrame("login", Utf8ToCp1251(password.toStdString())));
+  SendCommand(TextFrame("login", bytes));
 }
 
 void TfrmMain::SetLinkState(TLinkState state) {
@@ -663,8 +672,11 @@ void TfrmMain::OnConfigReply(const std::string& reply) {
   } else if (StartsWith(reply, kConfigReply)) {
     try {
       FConfig->FromDevice(reply.substr(kConfigReply.size()));
-    } catch (const std::exception&) {
-      FPrompts->Error(U(txt::ConfigReadErrorCaption), U(txt::ConfigReadError));
+    } catch (const std::exception& error) {
+      // The reason (how many bytes came, a checksum that does not match) goes
+      // on a second line: it tells the technician whether to simply try again.
+      FPrompts->Error(U(txt::ConfigReadErrorCaption),
+                      U(txt::ConfigReadError) + "\n" + QString::fromUtf8(error.what()));
       return;
     }
     FPrompts->Plain(U(txt::ConfigRead));

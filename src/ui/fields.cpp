@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "editors/apn.h"
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
 #include "ui/prompts.h"
@@ -79,6 +80,12 @@ bool DigitCharAccepted(QChar ch, int) {
   return IsAsciiDigit(ch);
 }
 
+bool ApnCharAccepted(QChar ch, int) {
+  // A character the code page lacks is stored as "?", which the text keeps.
+  const std::string stored = ToCp1251(QString(ch));
+  return stored.size() == 1 && ApnCharAllowed(stored[0]);
+}
+
 TEditColouring::TEditColouring(QLineEdit* edit, TTextCheck check)
     : QObject(edit), FEdit(edit), FCheck(check) {
   connect(edit, &QLineEdit::textChanged, this, &TEditColouring::Recolour);
@@ -121,6 +128,10 @@ void SetupPhoneEdit(QLineEdit* edit) {
 void SetupAddressEdit(QLineEdit* edit) {
   InstallKeyFilter(edit, AddressCharAccepted);
   InstallColouring(edit, AddressTextValid);
+}
+
+void SetupApnEdit(QLineEdit* edit) {
+  InstallKeyFilter(edit, ApnCharAccepted);
 }
 
 void RecolourEdit(QLineEdit* edit) {

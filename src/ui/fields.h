@@ -63,6 +63,7 @@ bool AddressTextValid(const QString& text);
 bool PhoneCharAccepted(QChar ch, int caret);    // digits; "+" only at the start
 bool AddressCharAccepted(QChar ch, int caret);  // digits and "."
 bool DigitCharAccepted(QChar ch, int caret);    // digits
+bool ApnCharAccepted(QChar ch, int caret);      // all but what the APN text cannot keep
 
 using TTextCheck = bool (*)(const QString&);
 
@@ -74,6 +75,8 @@ void InstallColouring(QLineEdit* edit, TTextCheck check);
 // Both, for the shared phone and address edits.
 void SetupPhoneEdit(QLineEdit* edit);
 void SetupAddressEdit(QLineEdit* edit);
+// The APN, its user and its password: the key filter alone (no colouring).
+void SetupApnEdit(QLineEdit* edit);
 
 // Sets an edit's text from the model without its change signals; a coloured
 // edit is recoloured when the text really changed, as if it had been typed.

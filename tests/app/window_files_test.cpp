@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "editors/config_file.h"
+#include "editors/kx4x/kx41_config.h"
+#include "link/codec.h"
 #include "recording_prompts.h"
 #include "window_helpers.h"
 
@@ -130,7 +132,7 @@ TEST_F(WindowFilesTest, ConfigurationRepliesReachOnlyAnEditor) {
   ASSERT_EQ(FPrompts.Boxes.size(), 1u);
   EXPECT_EQ(FPrompts.Boxes[0].Kind, "error");
   EXPECT_EQ(FPrompts.Boxes[0].Caption, U("Ошибка"));
-  EXPECT_EQ(FPrompts.Boxes[0].Text, U("Ошибка чтения конфигурации !"));
+  EXPECT_EQ(FPrompts.Boxes[0].Text, U("Ошибка чтения конфигурации !\nbad image"));
   EXPECT_EQ(FWindow->SavedJson(), "");
 
   Fake(*FWindow)->RefuseImage = false;
@@ -141,6 +143,75 @@ TEST_F(WindowFilesTest, ConfigurationRepliesReachOnlyAnEditor) {
   // The detail comes from the device in Windows-1251.
   FWindow->DispatchReply("<config><error>\xce\xf8\xe8\xe1\xea\xe0");
   EXPECT_EQ(FPrompts.Texts("plain").back(), U("Ошибка записи конфигурации Ошибка !"));
+}
+
+// What the device sent is checked before the editor takes it: a short image
+// or a checksum that does not match fails the read with its reason, and the
+// editor and the saved state stay as they were.
+TEST_F(WindowFilesTest, AReadImageIsCheckedBeforeTheEditorTakesIt) {
+  Make(false);
+  FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x03, 0x09));
+  ASSERT_NE(FWindow->Config(), nullptr);
+  TKX41Config device;
+  device.Init(0);
+  device.Data().Phone[0] = "+791612345678";
+  const std::string image = device.ToDevice();
+  const char crc = static_cast<char>(Crc8(image));
+  const std::string before = FWindow->Config()->ToJson();
+
+  struct {
+    const char* Name;
+    std::string Payload;
+    const char* Reason;  // a part of the second line; nullptr: the read succeeds
+  } const cases[] = {
+      {"short", image.substr(0, 10), "10"},
+      {"empty", "", "194"},
+      {"flipped checksum", image + static_cast<char>(crc ^ 0x01), "0x"},
+      {"flipped bit",
+       image.substr(0, 30) + static_cast<char>(image[30] ^ 0x04) + image.substr(31) + crc, "0x"},
+      {"with checksum", image + crc, nullptr},
+  };
+  for (const auto& c : cases) {
+    FPrompts.Boxes.clear();
+    FWindow->DispatchReply("<config><config>" + c.Payload);
+    ASSERT_EQ(FPrompts.Boxes.size(), 1u) << c.Name;
+    const TBox& box = FPrompts.Boxes[0];
+    if (c.Reason == nullptr) {
+      EXPECT_EQ(box.Text, U("Конфигурация прочитана успешно!")) << c.Name;
+      EXPECT_EQ(FWindow->Config()->ToJson(), device.ToJson()) << c.Name;
+      continue;
+    }
+    EXPECT_EQ(box.Kind, "error") << c.Name;
+    const QStringList lines = box.Text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << c.Name;
+    EXPECT_EQ(lines[0], U("Ошибка чтения конфигурации !")) << c.Name;
+    EXPECT_TRUE(lines[1].contains(U(c.Reason))) << c.Name << ": " << lines[1].toStdString();
+    EXPECT_EQ(FWindow->Config()->ToJson(), before) << c.Name;
+    EXPECT_EQ(FWindow->SavedJson(), "") << c.Name;
+  }
+}
+
+// Files no configuration tool wrote (nested without end, or huge) are
+// refused like any bad file, and the editor keeps what it holds.
+TEST_F(WindowFilesTest, DeepOrHugeFilesAreRefusedWithoutHarm) {
+  Make(false);
+  FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x03, 0x09));
+  ASSERT_NE(FWindow->Config(), nullptr);
+  const std::string before = FWindow->Config()->ToJson();
+  const std::size_t depth = 50000;
+  WriteText(Path("deep.cfg"), "{\"versionhw\":\"9.3\",\"versionsw\":\"2.5\",\"a\":" +
+                                  std::string(depth, '[') + std::string(depth, ']') + ",\"b\":0}");
+  // Valid JSON padded far beyond any configuration.
+  WriteText(Path("huge.cfg"),
+            RenderConfigFile(before, {"9.3", "2.5"}) + std::string(8u << 20, ' '));
+
+  FPrompts.Files = {Path("deep.cfg"), Path("huge.cfg")};
+  FWindow->btnImportClick();
+  EXPECT_EQ(FPrompts.Texts("plain"),
+            std::vector<QString>{U("Формат файла конфигурации неверный!")});
+  FWindow->btnImportClick();
+  ASSERT_EQ(FPrompts.Texts("error").size(), 1u);
+  EXPECT_EQ(FWindow->Config()->ToJson(), before);
 }
 
 TEST_F(WindowFilesTest, SavingFixesTheExtensionAndAddsTheVersions) {

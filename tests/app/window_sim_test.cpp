@@ -14,12 +14,12 @@
 #include <iterator>
 #include <memory>
 
-#include "ui/login_dialog.h"
 #include "editors/config_file.h"
-#include "ui/editor_frame.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
 #include "sim/sim_device.h"
+#include "ui/editor_frame.h"
+#include "ui/login_dialog.h"
 #include "window_helpers.h"
 
 namespace {
@@ -396,25 +396,61 @@ TEST_F(WindowSimTest, TheFirmwareButtonSaysItIsNotAvailableYet) {
 }
 
 // "<" or ">" would end the frame early and set another password than the one
-// typed; the change is refused and the device keeps its password.
+// typed, and a leading "#" makes the device read a binary frame: the change is
+// refused and the device keeps its password.
 TEST_F(WindowSimTest, APasswordThatCannotBeSentAsTypedIsRefused) {
   Start();
   ConnectAndLogIn();
-  FPrompts.OnExec = [](QDialog& dialog) {
-    dialog.findChild<QLineEdit*>("edtCurrPass")->setText("9072");
-    dialog.findChild<QLineEdit*>("edtNewPass")->setText("12>4");
-    dialog.findChild<QLineEdit*>("edtNewPassCheck")->setText("12>4");
-    return int(QDialog::Accepted);
-  };
-  FWindow->btnChangePass->click();
-  ASSERT_EQ(FPrompts.Texts("error").size(), 1u);
-  EXPECT_TRUE(FPrompts.Texts("error")[0].contains("\"<\""));
-  EXPECT_EQ(FWindow->Password(), "9072");
+  struct {
+    const char* Typed;
+    const char* Said;  // a part of the error box's text
+  } const cases[] = {{"12>4", "\"<\""}, {"#123", "#"}};
+  for (const auto& c : cases) {
+    FPrompts.Boxes.clear();
+    FPrompts.OnExec = [&c](QDialog& dialog) {
+      dialog.findChild<QLineEdit*>("edtCurrPass")->setText("9072");
+      dialog.findChild<QLineEdit*>("edtNewPass")->setText(c.Typed);
+      dialog.findChild<QLineEdit*>("edtNewPassCheck")->setText(c.Typed);
+      return int(QDialog::Accepted);
+    };
+    FWindow->btnChangePass->click();
+    ASSERT_EQ(FPrompts.Texts("error").size(), 1u) << c.Typed;
+    EXPECT_TRUE(FPrompts.Texts("error")[0].contains(c.Said)) << c.Typed;
+    EXPECT_EQ(FWindow->Password(), "9072");
+  }
   const std::size_t before = FSim->Requests().size();
   ASSERT_TRUE(WaitUntil([&] { return FSim->Requests().size() >= before + 2; }));
   for (const std::string& request : FSim->Requests())
     EXPECT_NE(request.rfind("<password<", 0), 0u) << "a password change was sent";
   EXPECT_EQ(FSim->Password(), "9072");
+}
+
+// The login dialog refuses what it cannot send as typed and stays open for
+// another try.
+TEST_F(WindowSimTest, ALoginPasswordThatCannotBeSentAsTypedIsRefused) {
+  TSimOptions options;
+  options.Password = "1234";
+  Start(options);
+  FWindow->btnConnect->click();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return FWindow->LoginDialog() != nullptr && FWindow->LoginDialog()->isVisible(); }));
+  TfrmLogin* dialog = FWindow->LoginDialog();
+  // The last holds a character the device's code page lacks.
+  for (const char* typed : {"#1234", "12<4", "1\xE4\xB8\xAD"}) {
+    FPrompts.Boxes.clear();
+    dialog->edtPass->setText(QString::fromUtf8(typed));
+    dialog->btnOK->click();
+    EXPECT_EQ(FPrompts.Texts("error").size(), 1u) << typed;
+    EXPECT_EQ(FWindow->LoginDialog(), dialog) << typed;
+  }
+  RunFor(500);
+  for (const std::string& request : FSim->Requests())
+    EXPECT_TRUE(request.rfind("<login<", 0) != 0 || request == "<login<9072>>")
+        << "sent: " << request;
+  EXPECT_EQ(FWindow->LinkState(), lsAwaitingLogin);
+  dialog->edtPass->setText("1234");
+  dialog->btnOK->click();
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
 }
 
 TEST_F(WindowSimTest, ADeviceWithoutGidGetsTheProposedOne) {

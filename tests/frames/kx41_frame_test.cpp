@@ -421,6 +421,20 @@ TEST_F(KX41Frame, CyrillicApnReachesTheImageAsWindows1251) {
   EXPECT_EQ(frame->Model().Data().Apn.User, "a?b");
 }
 
+// The device splits the APN text at commas and drops quotes: the three edits
+// keep both out, typed or pasted, so what is typed is what the device keeps.
+TEST_F(KX41Frame, ApnEditsRefuseCommasAndQuotes) {
+  frame->chbGPRS->click();
+  for (QLineEdit* e : {frame->edtAPN, frame->edtAPNUser, frame->edtAPNPass}) {
+    TypeText(e, U("mts,\"20\"24 ж"));
+    EXPECT_EQ(e->text(), U("mts2024 ж")) << e->objectName().toStdString();
+    QApplication::clipboard()->setText(QStringLiteral("a,b"));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), U("mts2024 ж")) << e->objectName().toStdString();
+  }
+  EXPECT_EQ(Json()["apn"], "\"mts2024 ж\",\"mts2024 ж\",\"mts2024 ж\"");
+}
+
 // Drives the PIN dialog the way a technician would: types into its edits
 // and presses OK when it is enabled, or Cancel.
 struct TPinScript {

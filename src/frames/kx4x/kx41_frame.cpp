@@ -184,6 +184,7 @@ void TfrmKX41::BuildControls() {
 
   for (QLineEdit* edit : {edtPhone1, edtPhone2, edtPhone3, edtPhone4}) SetupPhoneEdit(edit);
   for (QLineEdit* edit : {edtIP1, edtIP2, edtIP3}) SetupAddressEdit(edit);
+  for (QLineEdit* edit : {edtAPN, edtAPNUser, edtAPNPass}) SetupApnEdit(edit);
 }
 
 void TfrmKX41::BindControls() {
