@@ -6,7 +6,6 @@
 #include "cli/cli.h"
 
 #include <istream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -30,6 +29,15 @@ constexpr const char* kOtherDevice = "Конфигурация предназн�
 constexpr const char* kOtherFirmware = "Версия ПО не соотвествует версии конфигурации";
 constexpr const char* kLoadError = "Ошибка загрузки конфигурации!";
 
+// The command line's own texts.
+constexpr const char* kPasswordChanged = "Пароль доступа изменён.";
+constexpr const char* kPasswordRefused = "Прибор не принял новый пароль.";
+constexpr const char* kPasswordOddAnswer = "Прибор не подтвердил смену пароля. Ответ прибора: ";
+constexpr const char* kNoGid = "Прибор не сообщил GID.";
+constexpr const char* kShortGid = "Прибор сообщил GID не полностью: ";
+constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
+constexpr const char* kStdinName = "stdin";
+
 constexpr const char* kDefaultPassword = "9072";
 constexpr std::size_t kMaxPasswordLength = 8;
 // The window shows at most this much of a refusal's detail.
@@ -38,6 +46,10 @@ constexpr std::size_t kMaxErrorDetail = 100;
 constexpr std::string_view kConfigReply = "<config><config>";
 constexpr std::string_view kConfigError = "<config><error>";
 constexpr std::string_view kProducerReply = "<producer><producer>";
+constexpr std::string_view kPasswordReply = "<password>";
+constexpr std::string_view kPasswordOk = "<password><ok>";
+constexpr std::string_view kPasswordError = "<password><error>";
+constexpr std::size_t kGidBytes = 6;
 
 struct TContext {
   const TCliOptions& Options;
@@ -46,9 +58,20 @@ struct TContext {
   std::ostream& Err;
 };
 
-// A device text (Windows-1251) for the terminal.
+// A device text (Windows-1251) for the terminal. Control bytes are shown as
+// \xNN escapes: a garbled answer must not drive the terminal.
 std::string Shown(std::string_view deviceText) {
-  return Cp1251ToUtf8(deviceText);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : deviceText) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || b == 0x98) {
+      out += {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
+    } else {
+      out += Cp1251ToUtf8(std::string_view(&c, 1));
+    }
+  }
+  return out;
 }
 
 // A password typed in the terminal as the device takes it; one that cannot be
@@ -101,14 +124,20 @@ std::unique_ptr<IKXConfig> ModelFor(const TVersions& versions) {
   return model;
 }
 
-std::string ReadInput(const TContext& c, const std::string& name) {
+// A file, or stdin for "-", refused when it holds more than `limit`.
+std::string ReadInput(const TContext& c, const std::string& name, const TFileLimit& limit) {
   if (name == "-") {
-    std::string data{std::istreambuf_iterator<char>(c.In), std::istreambuf_iterator<char>()};
-    if (c.In.bad()) throw TCliFailure(kExitBadInput, "Не удалось прочитать stdin.");
+    std::string data;
+    char buffer[65536];
+    while (data.size() <= limit.Bytes && c.In.read(buffer, sizeof buffer).gcount() > 0)
+      data.append(buffer, static_cast<std::size_t>(c.In.gcount()));
+    if (c.In.bad()) throw TCliFailure(kExitBadInput, kStdinUnreadable);
+    if (data.size() > limit.Bytes)
+      throw TCliFailure(kExitBadInput, FileTooLargeText(kStdinName, limit));
     return data;
   }
   std::string data, error;
-  if (!ReadWholeFile(name, data, error)) throw TCliFailure(kExitBadInput, error);
+  if (!ReadWholeFile(name, data, error, limit)) throw TCliFailure(kExitBadInput, error);
   return data;
 }
 
@@ -128,8 +157,8 @@ std::string DecodeImage(const std::string& image, const TVersions& versions) {
   std::unique_ptr<IKXConfig> model = ModelFor(versions);
   try {
     model->FromDevice(image);
-  } catch (const std::exception&) {
-    throw TCliFailure(kExitBadInput, kReadError);
+  } catch (const std::exception& e) {
+    throw TCliFailure(kExitBadInput, std::string(kReadError) + "\n" + e.what());
   }
   return RenderConfigFile(model->ToJson(), versions);
 }
@@ -138,7 +167,10 @@ std::string DecodeImage(const std::string& image, const TVersions& versions) {
 // flow followed by a write builds it.
 std::string EncodeFile(const std::string& text, const TVersions& versions) {
   std::unique_ptr<IKXConfig> model = ModelFor(versions);
-  if (!model->FromJson(text)) throw TCliFailure(kExitBadInput, kLoadError);
+  if (!model->FromJson(text)) {
+    const std::string why = model->JsonError();
+    throw TCliFailure(kExitBadInput, why.empty() ? kLoadError : kLoadError + ("\n" + why));
+  }
   try {
     return model->ToDevice();
   } catch (const TFieldTooLong& e) {
@@ -166,9 +198,13 @@ int Info(const TContext& c) {
   // Only these devices carry a GID; the window asks them right after login.
   if (v.Hw == "9.10") {
     const std::string reply = device.Session.Request("<producer<?>>");
-    if (!reply.starts_with(kProducerReply))
-      throw TCliFailure(kExitRefused, "Прибор не сообщил GID.");
-    text << "gid: " << HexEncode(reply.substr(kProducerReply.size(), 6)) << '\n';
+    if (!reply.starts_with(kProducerReply)) throw TCliFailure(kExitRefused, kNoGid);
+    const std::string gid = reply.substr(kProducerReply.size(), kGidBytes);
+    if (gid.size() < kGidBytes)
+      throw TCliFailure(kExitRefused, kShortGid + std::to_string(gid.size()) + " " +
+                                          BytesWord(gid.size()) + " из " +
+                                          std::to_string(kGidBytes) + ".");
+    text << "gid: " << HexEncode(gid) << '\n';
   }
   c.Out << text.str();
   return kExitOk;
@@ -192,7 +228,7 @@ int Read(const TContext& c) {
 
 int Write(const TContext& c) {
   // The file is checked before the device is touched.
-  const std::string text = ReadInput(c, c.Options.Args[0]);
+  const std::string text = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
   const TVersions file = ReadFileVersions(text);
   if (file.Hw.empty() || file.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
 
@@ -231,21 +267,26 @@ int Passwd(const TContext& c) {
                                       " символов.\nПодробнее: tunewell-cli passwd --help");
   TLoggedIn device(c);
   const std::string reply = device.Session.Request(TextFrame("password", password));
-  if (reply.starts_with("<password><error>"))
-    throw TCliFailure(kExitRefused, "Прибор не принял новый пароль.");
-  c.Err << "Пароль доступа изменён.\n";
-  return kExitOk;
+  // Only the device's "ok" confirms the change; a busy device, an error or
+  // garbage leaves the old password in force.
+  if (reply.starts_with(kPasswordOk)) {
+    c.Err << kPasswordChanged << '\n';
+    return kExitOk;
+  }
+  if (reply.starts_with(kPasswordError)) throw TCliFailure(kExitRefused, kPasswordRefused);
+  const std::string_view answer = std::string_view(reply).substr(kPasswordReply.size());
+  throw TCliFailure(kExitRefused, kPasswordOddAnswer + Shown(answer.substr(0, kMaxErrorDetail)));
 }
 
 int Decode(const TContext& c) {
   const TVersions versions{*c.Options.Hw, *c.Options.Sw};
-  const std::string image = ReadInput(c, c.Options.Args[0]);
+  const std::string image = ReadInput(c, c.Options.Args[0], kImageFileLimit);
   WriteOutput(c, DecodeImage(image, versions));
   return kExitOk;
 }
 
 int Encode(const TContext& c) {
-  const std::string text = ReadInput(c, c.Options.Args[0]);
+  const std::string text = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
   const TVersions versions = ReadFileVersions(text);
   if (versions.Hw.empty() || versions.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
   WriteOutput(c, EncodeFile(text, versions));

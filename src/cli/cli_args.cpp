@@ -195,6 +195,8 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   }
   if ((info->Options & kOptHw) && (!options.Hw || !options.Sw))
     Usage(options.Command, "Нужны обе версии: --hw и --sw");
+  // An empty name would open the directory "/dev/" as a port.
+  if (options.Port && options.Port->empty()) Usage(options.Command, "Не указано имя порта (-p)");
   return options;
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kPortOpenError = "Ошиба открытия порта!";
 constexpr const char* kNoAnswer = "Устройство не отвечает";
+constexpr const char* kMalformedAnswer = "Ответ прибора искажён: кадр неполный или неверный.";
 constexpr const char* kWrongPassword = "Неверный пароль!";
 constexpr std::string_view kVersionReply = "<version><version>";
 constexpr std::chrono::milliseconds kPollStep{5};
@@ -68,9 +69,11 @@ std::string TDeviceSession::Request(const std::string& frame, std::chrono::milli
   // comes at most the entry of the idle poll that was in flight when the
   // command was queued ("timeout", or a version report after an earlier
   // timeout), so a second entry that is not ours means ours was "timeout".
+  // Polls never report a malformed answer, so that marker is ours.
   int foreign = 0;
   while (auto reply = NextReply(deadline)) {
-    if (*reply != "timeout" && reply->starts_with(prefix)) return *reply;
+    if (*reply == TThreadCom::kMalformedMarker) throw TCliFailure(kExitNoDevice, kMalformedAnswer);
+    if (*reply != TThreadCom::kTimeoutMarker && reply->starts_with(prefix)) return *reply;
     if (++foreign == 2) break;
   }
   throw TCliFailure(kExitNoDevice, kNoAnswer);

@@ -43,7 +43,7 @@ class TDeviceSession {
 
   // Sends one request frame and returns its normalised reply
   // ("<" + command name + ">" + ...). Throws kExitNoDevice when the device
-  // does not answer it in time.
+  // does not answer it in time or answers with a malformed frame.
   std::string Request(const std::string& frame, std::chrono::milliseconds limit = kCommandWait);
 
  private:

@@ -1,19 +1,22 @@
 #include "editors/config_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <vector>
 
+#include "editors/file_json.h"
 #include "link/codec.h"
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
+// As many links as the kernel itself follows before it reports a loop.
+constexpr int kMaxLinkHops = 40;
 
 // Every line ends with CR LF, the last one included; existing CR LF pairs stay.
 std::string WithCrLf(const std::string& text) {
@@ -55,25 +58,108 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Follows `path` through symbolic links to the name the data lives under, so
+// that saving through a link updates its target and keeps the link. A name
+// that does not exist (yet) ends the chain: that is where the file is made.
+bool ResolveLinks(const std::string& path, std::string& target, int& err) {
+  target = path;
+  std::vector<char> link(PATH_MAX + 1);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) == link.size()) {
+      err = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    const std::string next(link.data(), static_cast<std::size_t>(n));
+    // A relative link is relative to the directory holding the link.
+    target = next.starts_with('/') ? next : DirectoryOf(target) + "/" + next;
+  }
+  err = ELOOP;
+  return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes into what is already there: a pipe, a terminal or a device cannot be
+// replaced by a new file, and must not be (writing to "/dev/stdout" means the
+// output, not a file of that name).
+bool WriteInPlace(const std::string& path, const std::string& content, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (!WriteAll(fd, content)) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  }
+  if (err != 0) {
+    error = CannotWrite(path, err);
+    return false;
+  }
+  return true;
+}
+
+// Writes a temporary file beside `target`, then renames it over `target`;
+// `shown` names the file in messages.
+bool ReplaceFile(const std::string& target, const std::string& shown, const std::string& content,
+                 std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  // O_EXCL with a name of our own keeps the umask's permissions, which a
+  // mkstemp file (always 0600) would not.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = CannotWrite(shown, errno);
+    return false;
+  }
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+  int err = 0;
+  if (!WriteAll(fd, content) || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    error = CannotWrite(shown, err);
+    return false;
+  }
+  // The new name is durable only once the directory itself is on disk.
+  const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string RenderConfigFile(const std::string& editorJson, const TVersions& versions) {
-  try {
-    TJson j = TJson::parse(editorJson);
-    if (j.is_object()) {
+  TFileJson j;
+  if (ParseFileJson(editorJson, j) && j.is_object()) {
+    try {
       j["versionsw"] = versions.Sw;
       j["versionhw"] = versions.Hw;
       return WithCrLf(j.dump(2, ' ', true));
+    } catch (const std::exception&) {
+      // Versions that are not UTF-8 cannot be rendered.
     }
-  } catch (const std::exception&) {
-    // Not JSON, or versions that are not UTF-8: the editor's text is written as it is.
   }
+  // Not a JSON object, or versions the writer refuses: the editor's text is written as it is.
   return WithCrLf(editorJson);
 }
 
 TVersions ReadFileVersions(const std::string& text) {
-  const TJson j = TJson::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || j.empty()) return {};
+  TFileJson j;
+  if (!ParseFileJson(text, j) || !j.is_object() || j.empty()) return {};
   auto member = [&](const char* key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -91,7 +177,13 @@ std::string ConfigFileName(const std::string& chosen) {
   return chosen.substr(0, dot) + ".cfg";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+std::string FileTooLargeText(const std::string& name, const TFileLimit& limit) {
+  return "Файл «" + name + "» слишком большой для " + limit.What + ": больше " +
+         std::to_string(limit.Bytes / 1024) + " КБ.";
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+                   const TFileLimit& limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = "Не удалось открыть файл «" + path + "»: " + SystemError(errno);
@@ -100,6 +192,12 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   std::string data;
   char buffer[65536];
   for (;;) {
+    // Checked as it grows: a device or a pipe tells no size up front.
+    if (data.size() > limit.Bytes) {
+      error = FileTooLargeText(path, limit);
+      ::close(fd);
+      return false;
+    }
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -116,39 +214,22 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  // O_EXCL with a name of our own keeps the umask's permissions, which a
-  // mkstemp file (always 0600) would not.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = CannotWrite(path, errno);
-    return false;
-  }
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-
+  struct stat seen {};
+  const bool exists = ::stat(path.c_str(), &seen) == 0;
+  if (exists && !S_ISREG(seen.st_mode) && !S_ISDIR(seen.st_mode))
+    return WriteInPlace(path, content, error);
+  std::string target;
   int err = 0;
-  if (!WriteAll(fd, content) || ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
+  if (!ResolveLinks(path, target, err)) {
     error = CannotWrite(path, err);
     return false;
   }
-  // The new name is durable only once the directory itself is on disk.
-  const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  // A link whose text is not where it leads ("/proc/self/fd/1" reads as the
+  // name of a file since deleted) cannot be replaced by name.
+  struct stat resolved {};
+  if (exists && (::stat(target.c_str(), &resolved) != 0 || !SameFile(seen, resolved)))
+    return WriteInPlace(path, content, error);
+  return ReplaceFile(target, path, content, error);
 }
 
 std::string ConfigWriteFrame(const std::string& image) {

@@ -3,6 +3,7 @@
 // escape), CR LF line ends. Shared by the window and the command line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "editors/editor_select.h"
@@ -19,12 +20,31 @@ TVersions ReadFileVersions(const std::string& text);
 // "conf.cfg"; "conf" gives "conf.cfg").
 std::string ConfigFileName(const std::string& chosen);
 
-// Reads a whole file; false and a Russian `error` when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
+// The most a file read here may hold, and what it is called when a larger one
+// is refused.
+struct TFileLimit {
+  std::size_t Bytes;
+  const char* What;  // Russian, genitive: "файла конфигурации"
+};
+// Real configuration files stay under 10 KB and images under 1 KB; the limits
+// stop a wrong choice (a disk image, /dev/zero) long before memory runs short.
+inline constexpr TFileLimit kConfigFileLimit{1024 * 1024, "файла конфигурации"};
+inline constexpr TFileLimit kImageFileLimit{64 * 1024, "образа конфигурации"};
 
-// Writes `content` to a temporary file beside `path` and renames it over
-// `path`, so a failed write never destroys an existing file. False and a
-// Russian `error` on failure.
+// The Russian message refusing `name` (a path, or "stdin") as larger than `limit`.
+std::string FileTooLargeText(const std::string& name, const TFileLimit& limit);
+
+// Reads a whole file; false and a Russian `error` when it cannot be read or
+// holds more than `limit` allows.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+                   const TFileLimit& limit = kConfigFileLimit);
+
+// Saves `content` under `path` so that a failed write never destroys what was
+// there: a temporary file beside the target is written, synced and renamed
+// over it. A symbolic link (or a chain of them) is followed and the file it
+// leads to is replaced, so the link stays. What exists and is neither a
+// regular file nor a directory (a pipe, a terminal, "/dev/stdout") is written
+// into as it is. False and a Russian `error` on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // The frame that writes a configuration image to the device:

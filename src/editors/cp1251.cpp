@@ -117,5 +117,9 @@ bool DevicePassword(std::string_view typed, std::string& bytes, std::string& pro
     problem = "Пароль не может содержать символы \"<\" и \">\".";
     return false;
   }
+  if (bytes.starts_with('#')) {
+    problem = "Пароль не может начинаться с символа \"#\".";
+    return false;
+  }
   return true;
 }

@@ -11,6 +11,7 @@ std::string Utf8ToCp1251(std::string_view text);
 
 // The bytes a password typed as UTF-8 is sent as. False, with a Russian
 // `problem`, when it cannot be sent as typed: characters the device's code page
-// lacks would silently become '?', and "<" or ">" would end the frame early and
-// set a different password than the one typed, locking the technician out.
+// lacks would silently become '?', "<" or ">" would end the frame early and
+// set a different password than the one typed, locking the technician out, and
+// a leading "#" would make the device read the frame as binary data.
 bool DevicePassword(std::string_view typed, std::string& bytes, std::string& problem);

@@ -109,5 +109,11 @@ std::string PinToFile(std::string_view pin) {
 }
 
 std::string PinFromFile(std::string_view text) {
+  // HexDecode skips an unpaired last digit and the scrambler cuts what its key
+  // does not cover: either would load a PIN other than the one saved.
+  if (text.size() % 2 != 0)
+    throw THexError("Нечётное число шестнадцатеричных цифр: " + std::to_string(text.size()));
+  if (text.size() > 2 * kScrambleKeyLength)
+    throw THexError("PIN длиннее " + std::to_string(kScrambleKeyLength) + " символов");
   return XorScramble(HexDecode(text));
 }

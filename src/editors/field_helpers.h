@@ -32,5 +32,6 @@ std::string TrimText(std::string_view text);
 
 // The SIM PIN as configuration files hold it: HexEncode(XorScramble(pin)).
 std::string PinToFile(std::string_view pin);
-// The inverse; throws THexError when the text is not hexadecimal.
+// The inverse; throws THexError (what() is Russian) when the text is not pairs
+// of hexadecimal digits or is longer than any PinToFile gives.
 std::string PinFromFile(std::string_view text);

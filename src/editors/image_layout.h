@@ -22,6 +22,7 @@
 #include "editors/field_helpers.h"
 #include "editors/field_ref.h"
 #include "editors/kx_config.h"
+#include "link/codec.h"
 
 template <class D>
 struct TImageField {
@@ -120,11 +121,18 @@ struct TImageLayout {
   std::size_t Size = 0;
   std::span<const TImageField<D>> Fields;
 
-  // Fills `data` from the first Size bytes of `image` (later bytes are
-  // ignored). Throws TImageTooShort for a shorter image; `data` is then
-  // untouched, as it is when any row fails.
+  // Fills `data` from the first Size bytes of `image`. Throws TImageTooShort
+  // for a shorter image. An image of exactly Size + 1 bytes is the device's
+  // frame payload, the image and its Crc8: a wrong checksum throws
+  // TImageChecksum. Bytes past Size are otherwise ignored. `data` is
+  // untouched whenever Read throws.
   void Read(std::string_view image, D& data, int variant = 0) const {
     if (image.size() < Size) throw TImageTooShort(image.size(), Size);
+    if (image.size() == Size + 1) {
+      const auto received = static_cast<std::uint8_t>(image[Size]);
+      const std::uint8_t computed = Crc8(image.substr(0, Size));
+      if (received != computed) throw TImageChecksum(received, computed);
+    }
     D next = data;
     for (const auto& f : Fields) {
       if (!InVariant(f.Variants, variant)) continue;

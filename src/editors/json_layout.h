@@ -18,12 +18,26 @@
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
 #include "editors/field_ref.h"
+#include "editors/file_json.h"
+#include "link/codec.h"
 
 // A member a file cannot be read with (wrong JSON type, a required array
-// missing). Caught by TJsonLayout::Read, which then reports failure.
+// missing, a text the device would not keep). Caught by TJsonLayout::Read,
+// which then reports failure with what() as the reason: Russian, naming the key.
 class TJsonShapeError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What is wrong with a member, as sentences without their full stop.
+  static constexpr const char* kNotString = "Ожидается строка";
+  static constexpr const char* kNotBoolean = "Ожидается true или false";
+  static constexpr const char* kNotInteger = "Ожидается целое число";
+  static constexpr const char* kNotArray = "Ожидается массив";
+  static constexpr const char* kMissing = "Обязательный ключ отсутствует";
+  // Why a whole text cannot be read.
+  static constexpr const char* kNotObject = "В файле нет объекта JSON";
+  static constexpr const char* kUnreadable = "Файл не удалось прочитать";
+
+  TJsonShapeError(const char* key, const std::string& what)
+      : std::runtime_error(what + " (ключ «" + key + "»)") {}
 };
 
 template <class D>
@@ -68,33 +82,34 @@ struct TJsonField {
     return {key, &ReadBools, &WriteBools, {.Flags = refs}};
   }
   // The SIM PIN, scrambled and hexadecimal (PinToFile); missing reads as empty,
-  // text that is not hexadecimal fails the file.
+  // text that is not pairs of hexadecimal digits fails the file.
   static constexpr TJsonField Pin(const char* key, TRef<D, std::string> ref) {
     return {key, &ReadPin, &WritePin, {.Text = ref}};
   }
   // The APN triple as one string, "" while the guard is clear; reading ticks
   // the guard when the APN is not empty. Missing reads as empty, guard clear.
+  // A part with a comma or quote fails the file: the device would cut it.
   static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard) {
     return {key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
   }
 
  private:
-  [[noreturn]] static void Fail(const TJsonField& f, const char* what) {
-    throw TJsonShapeError(std::string("\"") + f.Key + "\": " + what);
+  [[noreturn]] static void Fail(const TJsonField& f, const std::string& what) {
+    throw TJsonShapeError(f.Key, what);
   }
   static std::string Text(const TJsonField& f, const TJson* v) {
     if (v == nullptr) return {};
-    if (!v->is_string()) Fail(f, "not a string");
+    if (!v->is_string()) Fail(f, TJsonShapeError::kNotString);
     return Utf8ToCp1251(v->template get_ref<const std::string&>());
   }
   static bool Boolean(const TJsonField& f, const TJson* v) {
     if (v == nullptr) return false;
-    if (!v->is_boolean()) Fail(f, "not a boolean");
+    if (!v->is_boolean()) Fail(f, TJsonShapeError::kNotBoolean);
     return v->template get<bool>();
   }
   static const TJson& Array(const TJsonField& f, const TJson* v) {
-    if (v == nullptr) Fail(f, "missing");
-    if (!v->is_array()) Fail(f, "not an array");
+    if (v == nullptr) Fail(f, TJsonShapeError::kMissing);
+    if (!v->is_array()) Fail(f, TJsonShapeError::kNotArray);
     return *v;
   }
   static const TJson* Element(const TJson& array, std::size_t i) {
@@ -116,7 +131,7 @@ struct TJsonField {
       } else if (v->is_number_integer()) {
         n = v->template get<std::int64_t>();
       } else {
-        Fail(f, "not an integer");
+        Fail(f, TJsonShapeError::kNotInteger);
       }
     }
     const auto r = f.Bind.Range;
@@ -148,16 +163,21 @@ struct TJsonField {
     return a;
   }
   static void ReadPin(const TJsonField& f, const TJson* v, D& d) {
-    if (v != nullptr && !v->is_string()) Fail(f, "not a string");
-    f.Bind.Text.Mut(d) =
-        v == nullptr ? std::string() : PinFromFile(v->template get_ref<const std::string&>());
+    if (v != nullptr && !v->is_string()) Fail(f, TJsonShapeError::kNotString);
+    try {
+      f.Bind.Text.Mut(d) =
+          v == nullptr ? std::string() : PinFromFile(v->template get_ref<const std::string&>());
+    } catch (const THexError& e) {
+      Fail(f, e.what());
+    }
   }
   static TJson WritePin(const TJsonField& f, const D& d) {
     return PinToFile(TrimText(f.Bind.Text.Get(d)));
   }
   static void ReadApn(const TJsonField& f, const TJson* v, D& d) {
     TApnTriple& apn = f.Bind.Apn.Mut(d);
-    apn = ApnFromText(Text(f, v));
+    std::string problem;
+    if (!ApnFromTextExact(Text(f, v), apn, problem)) Fail(f, problem);
     f.Bind.Flag.Mut(d) = !apn.Apn.empty();
   }
   static TJson WriteApn(const TJsonField& f, const D& d) {
@@ -171,11 +191,18 @@ struct TJsonLayout {
   std::span<const TJsonField<D>> Fields;
 
   // Fills `data` from a file's JSON text. False, with `data` untouched, when
-  // the text is not a JSON object or any row cannot be read. Never throws.
-  bool Read(const std::string& text, D& data, int variant = 0) const noexcept {
+  // the text is not a JSON object or any row cannot be read; `error` then
+  // tells why (Russian, naming the key where one is to blame) and is empty
+  // after success. Never throws.
+  bool Read(const std::string& text, D& data, std::string& error, int variant = 0) const noexcept {
     try {
-      const TJson j = TJson::parse(text);
-      if (!j.is_object()) return false;
+      error.clear();
+      TJson j;
+      if (!ParseFileJson(text, j, &error)) return false;
+      if (!j.is_object()) {
+        error = TJsonShapeError::kNotObject;
+        return false;
+      }
       D next = data;
       for (const auto& f : Fields) {
         if (!InVariant(f.Variants, variant)) continue;
@@ -184,9 +211,16 @@ struct TJsonLayout {
       }
       data = std::move(next);
       return true;
+    } catch (const TJsonShapeError& e) {
+      error = e.what();
     } catch (...) {
-      return false;
+      error = TJsonShapeError::kUnreadable;
     }
+    return false;
+  }
+  bool Read(const std::string& text, D& data, int variant = 0) const noexcept {
+    std::string ignored;
+    return Read(text, data, ignored, variant);
   }
 
   // The object with one member per row, in table order.

@@ -24,6 +24,9 @@ class IKXConfig {
   // Fills the editor from a configuration file's JSON text; false when the
   // text cannot be applied (never throws). Accepts every text ToJson produces.
   virtual bool FromJson(const std::string& text) = 0;
+  // Why the last FromJson failed, in Russian for the technician (naming the
+  // file key to blame where there is one); empty when it did not fail.
+  virtual std::string JsonError() const { return {}; }
   // The configuration as JSON text; deterministic and free of side effects.
   virtual std::string ToJson() = 0;
   // A key notification: "<key>" + the value as the device sent it.
@@ -49,10 +52,34 @@ class TFieldTooLong : public std::runtime_error {
   std::size_t FLimit;
 };
 
-// An image shorter than the model's layout; FromDevice refuses it.
+// "байт" after a count, in the form Russian wants for it.
+inline const char* BytesWord(std::size_t count) {
+  const std::size_t tens = count % 100;
+  const std::size_t ones = count % 10;
+  return (tens < 12 || tens > 14) && ones >= 2 && ones <= 4 ? "байта" : "байт";
+}
+
+// An image shorter than the model's layout; FromDevice refuses it. what()
+// tells the technician how much came and how much the editor needs.
 class TImageTooShort : public std::runtime_error {
  public:
   TImageTooShort(std::size_t got, std::size_t want)
-      : std::runtime_error("configuration image of " + std::to_string(got) +
-                           " bytes is shorter than " + std::to_string(want)) {}
+      : std::runtime_error("Образ конфигурации слишком короткий: " + std::to_string(got) + " " +
+                           BytesWord(got) + ", а нужно " + std::to_string(want) + ".") {}
+};
+
+// An image that came with its checksum byte (one byte past the layout) when
+// that byte is not the checksum of the rest: the transfer was damaged, and
+// FromDevice refuses it. what() gives both values for the technician.
+class TImageChecksum : public std::runtime_error {
+ public:
+  TImageChecksum(unsigned received, unsigned computed)
+      : std::runtime_error("Контрольная сумма конфигурации не совпадает: получено " +
+                           Hex(received) + ", вычислено " + Hex(computed) + ".") {}
+
+ private:
+  static std::string Hex(unsigned byte) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {'0', 'x', kDigits[(byte >> 4) & 15], kDigits[byte & 15]};
+  }
 };

@@ -5,9 +5,7 @@
 namespace {
 
 constexpr std::string_view kScrambleKey = "Tm7RwQzKe2LpVb9NsXhD";
-
-// A prefix longer than this is outside the format.
-constexpr std::size_t kMaxPrefixBytes = 2;
+static_assert(kScrambleKey.size() == kScrambleKeyLength);
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -54,7 +52,7 @@ std::string ParseReplyFrame(std::string_view bytes, std::size_t& position, std::
         break;
       case 3: {  // length prefix
         const auto b = static_cast<unsigned char>(c);
-        if (i - mark > kMaxPrefixBytes) return {};
+        if (i - mark > kMaxLengthPrefixBytes) return {};
         if (b >= 128) break;
         const std::uint32_t n = DecodeLength7(bytes.substr(mark + 1, i - mark));
         if (n > end - i - 1) return {};  // payload runs past what was received

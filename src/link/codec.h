@@ -20,6 +20,9 @@
 // makes the frame incomplete (the device only writes the two-byte form).
 std::string ParseReplyFrame(std::string_view bytes, std::size_t& position, std::size_t end);
 
+// Bytes of the longest length prefix the format has.
+constexpr std::size_t kMaxLengthPrefixBytes = 2;
+
 // Longest payload the two-byte length prefix can carry.
 constexpr std::size_t kMaxPayloadLength = 16383;
 
@@ -53,6 +56,9 @@ class THexError : public std::runtime_error {
 // Each pair of hexadecimal digits (either case) gives one byte; a last unpaired
 // character is ignored.
 std::string HexDecode(std::string_view text);
+
+// Length of XorScramble's key.
+constexpr std::size_t kScrambleKeyLength = 20;
 
 // XOR with a fixed 20-byte key; inputs longer than the key are cut to it.
 // Its own inverse for inputs of at most 20 bytes.

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::string_view kConfigWritePrefix = "<config<#";
-constexpr std::string_view kTimeoutMarker = "timeout";
 constexpr std::string_view kKeyPrefix = "<key>";
 
 // The parser does not throw on any input; should it ever (memory), the
@@ -74,8 +73,10 @@ std::size_t TThreadCom::ReceiveAnswer(std::size_t firstRead) {
   // whole answer is dropped, as if none had come.
   if (buffer[0] != '<') return 0;
   // An answer longer than the buffer is cut at its end; the parser then finds
-  // whatever complete frames lie within it.
-  while (total < kBufferSize) {
+  // whatever complete frames lie within it. A device that never pauses would
+  // hold a stop for as long as the buffer takes to fill (8 s at 38400 baud),
+  // so each follow-up read first checks whether the thread is to end.
+  while (total < kBufferSize && !FTerminated.load()) {
     const std::size_t got =
         ReadTimed(FPort, buffer + total, std::min(kFollowUpRead, kBufferSize - total));
     if (got == 0) break;
@@ -93,7 +94,7 @@ void TThreadCom::Exchange(const std::string& command, bool queued) {
       command.starts_with(kConfigWritePrefix) ? kFirstReadConfigWrite : kFirstRead;
   const std::size_t total = ReceiveAnswer(firstRead);
   if (total == 0) {
-    FRxQueue.Push(std::string(kTimeoutMarker));
+    FRxQueue.Push(kTimeoutMarker);
     FForwardIdle = true;
     return;
   }
@@ -101,12 +102,16 @@ void TThreadCom::Exchange(const std::string& command, bool queued) {
   const std::string_view bytes(FBuffer.get(), total);
   std::size_t position = 0;
   const std::string reply = SafeParse(bytes, position, total);
-  if (!reply.empty()) {
-    // Idle polls are reported once per (re)appearance of the device, not on
-    // every cycle.
-    if (queued || FForwardIdle) FRxQueue.Push(NormaliseReply(command, reply));
-    FForwardIdle = false;
+  if (reply.empty()) {
+    // Left without an entry, the command's sender could only wait out its
+    // own deadline and then blame a silent device.
+    if (queued) FRxQueue.Push(kMalformedMarker);
+    return;
   }
+  // Idle polls are reported once per (re)appearance of the device, not on
+  // every cycle.
+  if (queued || FForwardIdle) FRxQueue.Push(NormaliseReply(command, reply));
+  FForwardIdle = false;
   // A key pressed on the device rides along as the second frame.
   std::string second = SafeParse(bytes, position, total);
   if (second.starts_with(kKeyPrefix)) FKeyQueue.Push(std::move(second));

@@ -2,8 +2,15 @@
 //
 // It sends queued commands one at a time, polls the device with "<version<?>>"
 // whenever nothing is queued, collects each answer with timed reads, and hands
-// normalised replies, "timeout" markers and key notifications to the window
-// through the queues.
+// normalised replies, markers and key notifications to the window through the
+// queues.
+//
+// Every queued command ends in exactly one entry of the reply queue: its
+// normalised reply, kTimeoutMarker when no answer came (or one that does not
+// start a frame), or kMalformedMarker when the answer started a frame ("<")
+// but held no complete one (cut short, or a length prefix outside the
+// format). Idle polls report a timeout the same way, but a malformed answer
+// to a poll is dropped: the device is there, and the next poll asks again.
 #pragma once
 
 #include <atomic>
@@ -24,6 +31,8 @@ class TThreadCom {
   static constexpr std::size_t kFirstRead = 300;
   static constexpr std::size_t kFirstReadConfigWrite = 1200;
   static constexpr std::size_t kFollowUpRead = 150;
+  static constexpr const char* kTimeoutMarker = "timeout";
+  static constexpr const char* kMalformedMarker = "malformed";
 
   // Starts running at once on `port`; the queues must outlive the thread.
   TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue);
@@ -32,8 +41,9 @@ class TThreadCom {
   TThreadCom(const TThreadCom&) = delete;
   TThreadCom& operator=(const TThreadCom&) = delete;
 
-  // Asks the thread to stop; it finishes the exchange in progress (the pause
-  // after an idle poll is cut short).
+  // Asks the thread to stop; it finishes the exchange in progress, but neither
+  // the pause after an idle poll nor the collection of a long answer waits
+  // for its end.
   void Terminate();
   // Waits until the thread has ended.
   void WaitFor();
@@ -43,7 +53,8 @@ class TThreadCom {
   // One command out, one answer in. `queued` tells a command taken from
   // FTxQueue from the idle poll, whose text may be the same.
   void Exchange(const std::string& command, bool queued);
-  // Collects the answer into FBuffer; returns its length, 0 for none.
+  // Collects the answer into FBuffer; returns its length, 0 for none. Stops
+  // early when termination is asked for.
   std::size_t ReceiveAnswer(std::size_t firstRead);
 
   TPortHandle FPort;

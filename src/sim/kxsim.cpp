@@ -1,7 +1,10 @@
 // kxsim: a KX device on a pseudo-terminal, for trying the program and the CLI
 // without hardware. Prints the terminal's path on its first line, then answers
 // until interrupted.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,10 +66,39 @@ void ToVersion(const std::string& option, const std::string& text, std::uint8_t&
   minor = static_cast<std::uint8_t>(ToInt(option, text.substr(dot + 1), 0, 255));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("cannot open image file \"" + path + "\": " + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// The longest image a "config" frame carries: the payload also holds the checksum.
+constexpr std::size_t kMaxImage = kMaxPayloadLength - 1;
+
+// The image file, refused unless it is a regular file of 1 to kMaxImage bytes.
+// Only that much is ever read: "/dev/zero" or a pipe would otherwise never end.
+std::string ReadImage(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail("cannot open image file \"" + path + "\": " + std::strerror(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail("the image \"" + path + "\" is not a regular file");
+  }
+  std::string image(kMaxImage + 1, '\0');
+  std::size_t got = 0;
+  while (got < image.size()) {
+    const ssize_t n = read(fd, image.data() + got, image.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      Fail("cannot read image file \"" + path + "\": " + std::strerror(err));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (got == 0) Fail("the image file is empty");
+  if (got > kMaxImage)
+    Fail("the image file holds more than " + std::to_string(kMaxImage) +
+         " bytes, the most a configuration frame carries");
+  image.resize(got);
+  return image;
 }
 
 std::string GidBytes(const std::string& hex) {
@@ -114,13 +144,7 @@ int main(int argc, char** argv) {
       std::string problem;
       if (!DevicePassword(value(), options.Password, problem)) Fail("--password: " + problem);
     } else if (arg == "--image") {
-      options.Image = ReadFile(value());
-      if (options.Image.empty()) Fail("the image file is empty");
-      // A "config" frame carries the image and its checksum byte.
-      if (options.Image.size() >= kMaxPayloadLength)
-        Fail("the image file holds " + std::to_string(options.Image.size()) +
-             " bytes; a configuration frame carries at most " +
-             std::to_string(kMaxPayloadLength - 1));
+      options.Image = ReadImage(value());
     } else if (arg == "--gid") {
       options.Gid = GidBytes(value());
     } else if (arg == "--write-error") {

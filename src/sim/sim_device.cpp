@@ -39,16 +39,28 @@ constexpr int kHousekeeping = 100;
 // A request larger than any the program sends; more unparsed bytes are junk.
 constexpr std::size_t kMaxPending = 64 * 1024;
 
-// The longest image a "config" frame can carry: its payload is the image plus
-// one checksum byte. A longer one could not be framed, and the device thread
-// would die on the first read of it.
-constexpr std::size_t kMaxImage = kMaxPayloadLength - 1;
-
+// A longer image could not be framed, and the device thread would die on the
+// first read of it.
 void CheckImage(const std::string& image) {
-  if (image.size() > kMaxImage) {
+  if (image.size() > kMaxSimImage) {
     throw std::invalid_argument("configuration image of " + std::to_string(image.size()) +
-                                " bytes is too long (at most " + std::to_string(kMaxImage) + ")");
+                                " bytes is too long (at most " + std::to_string(kMaxSimImage) +
+                                ")");
   }
+}
+
+// True when the request at the start of `pending` can never complete however
+// many bytes follow: its length prefix runs on past the longest the format
+// has. The parser cannot tell that from a request still arriving.
+bool BadLengthPrefix(std::string_view pending) {
+  const std::size_t nameEnd = pending.find('<', 1);
+  if (nameEnd == std::string_view::npos || nameEnd + 1 >= pending.size() ||
+      pending[nameEnd + 1] != '#')
+    return false;
+  const std::string_view prefix = pending.substr(nameEnd + 2, kMaxLengthPrefixBytes);
+  return prefix.size() == kMaxLengthPrefixBytes &&
+         std::all_of(prefix.begin(), prefix.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 constexpr const char* kOk = "<ok<>>";
@@ -225,6 +237,15 @@ struct TSimDevice::TImpl {
       pending.erase(0, start);
       std::size_t position = 0;
       const std::string parsed = ParseReplyFrame(pending, position, pending.size());
+      if (position == 0 && BadLengthPrefix(pending)) {
+        // Answered like any request the device cannot read; the rest of it,
+        // up to its end mark if that has come, goes, so the next is served.
+        const std::size_t end = pending.find(">>");
+        const std::string frame = pending.substr(0, end == std::string::npos ? end : end + 2);
+        pending.erase(0, frame.size());
+        Answer(frame, {}, firstByte);
+        continue;
+      }
       if (position == 0) return;  // incomplete: wait for more bytes
       const std::string frame = pending.substr(0, position);
       pending.erase(0, position);
@@ -269,6 +290,7 @@ struct TSimDevice::TImpl {
 
   // The device's answer frame to one request; called with FMutex held.
   std::string Reply(const std::string& frame, const std::string& parsed) {
+    if (parsed.empty()) return kError;  // a request that cannot be read
     const std::size_t nameEnd = frame.find('<', 1);
     const std::string name = frame.substr(1, nameEnd - 1);
     const bool binary = nameEnd + 1 < frame.size() && frame[nameEnd + 1] == '#';

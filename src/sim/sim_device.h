@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "link/codec.h"
+
+// The longest image a "config" frame carries: its payload is the image and
+// one checksum byte.
+constexpr std::size_t kMaxSimImage = kMaxPayloadLength - 1;
+
 struct TSimOptions {
   // Version report bytes: firmware minor, firmware major, hardware minor, hardware major.
   std::uint8_t SwMinor = 5;
@@ -16,7 +22,7 @@ struct TSimOptions {
   std::uint8_t HwMajor = 9;
   std::string Password = "9072";           // access password
   std::string Image;                       // configuration image; empty gives 194 zero bytes
-                                           // (at most kMaxPayloadLength - 1 bytes)
+                                           // (at most kMaxSimImage bytes)
   std::string Gid = std::string(6, '\0');  // 6 bytes, most significant first
   std::string WriteError;                  // non-empty: configuration writes are refused with it
   bool Paced = true;                       // send at the pace of 38400 baud (about 0.26 ms a byte)

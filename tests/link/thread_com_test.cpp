@@ -148,8 +148,9 @@ TEST_F(ThreadComOnPty, AnswerLongerThanTheBufferIsCutNotOverrun) {
     return kVersionFrame;
   });
   ASSERT_TRUE(WaitUntil([&] { return flooded.load(); }));
-  // The cut answer holds no complete frame; the device is then reported by
-  // the first clean poll.
+  // The cut answer holds no complete frame: the command ends as malformed, and
+  // the device is then reported by the first clean poll.
+  EXPECT_EQ(NextReply(), TThreadCom::kMalformedMarker);
   EXPECT_EQ(NextReply(), kVersionReply);
 }
 

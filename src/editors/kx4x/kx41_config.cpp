@@ -17,7 +17,7 @@ std::string TKX41Config::ToDevice() {
 }
 
 bool TKX41Config::FromJson(const std::string& text) {
-  return KX41JsonLayout().Read(text, FData);
+  return KX41JsonLayout().Read(text, FData, FJsonError);
 }
 
 std::string TKX41Config::ToJson() {

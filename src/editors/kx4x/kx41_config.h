@@ -39,6 +39,7 @@ class TKX41Config : public IKXConfig {
   void FromDevice(const std::string& image) override;
   std::string ToDevice() override;
   bool FromJson(const std::string& text) override;
+  std::string JsonError() const override { return FJsonError; }
   std::string ToJson() override;
   void KeyEvent(const std::string&) override {}
 
@@ -51,4 +52,5 @@ class TKX41Config : public IKXConfig {
 
  private:
   TKX41Data FData;
+  std::string FJsonError;
 };

@@ -1,0 +1,18 @@
+// The JSON text of configuration files, parsed the one way every reader
+// (versions, the layouts, the file renderer) takes it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+using TFileJson = nlohmann::ordered_json;
+
+// Real configuration files nest two levels. Anything far deeper is hostile:
+// copying, destroying or dumping such a value recurses once per level and runs
+// off the stack, so it is refused before a value is built.
+constexpr int kMaxJsonNesting = 64;
+
+// Parses `text` into `value`. False, with a Russian `problem` (when given),
+// for text that is not JSON or nests deeper than kMaxJsonNesting. Never throws.
+bool ParseFileJson(std::string_view text, TFileJson& value, std::string* problem = nullptr);
