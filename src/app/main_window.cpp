@@ -65,6 +65,7 @@ const char* const SaveTitle = "Сохранить конфигурацию в ф
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const GidWritten = "GID записан успешно!";
 const char* const GidWriteError = "Ошибка записи GID!";
+const char* const MalformedAnswer = "Ответ прибора искажён: кадр неполный или неверный.";
 const char* const ShortVersionReply = "Неполный ответ прибора о версии.";
 const char* const FlashUnavailable = "Смена прошивки в этой версии программы недоступна.";
 }  // namespace txt
@@ -513,8 +514,13 @@ void TfrmMain::DispatchReply(const std::string& reply) {
     OnVersionReply(reply);
   } else if (StartsWith(reply, "<producer>")) {
     OnProducerReply(reply);
-  } else if (reply == "timeout") {
+  } else if (reply == TThreadCom::kTimeoutMarker) {
     SetLinkState(lsConnecting);
+  } else if (reply == TThreadCom::kMalformedMarker) {
+    // A command was answered with a damaged frame; the device is there, so
+    // the link stays, and the technician learns the command did not go through.
+    TTickPause pause(tmrRefresh);
+    FPrompts->Error({}, U(txt::MalformedAnswer));
   } else {
     if (StartsWith(reply, "<login>")) OnLoginReply(reply);
     if (StartsWith(reply, "<config>")) OnConfigReply(reply);
@@ -731,7 +737,9 @@ void TfrmMain::btnImportClick() {
              FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::OtherFirmware))) {
     const std::string backup = FConfig->ToJson();
     if (!FConfig->FromJson(text)) {
-      FPrompts->Plain(U(txt::LoadFailed));
+      // The editor's reason names the member to mend in the file.
+      const std::string why = FConfig->JsonError();
+      FPrompts->Plain(U(txt::LoadFailed) + (why.empty() ? QString() : "\n" + U(why)));
       FConfig->FromJson(backup);
     }
   }

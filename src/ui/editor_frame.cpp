@@ -21,6 +21,7 @@ std::string TModelFrame::ToDevice() {
 
 bool TModelFrame::FromJson(const std::string& text) {
   const bool ok = Config().FromJson(text);
+  FJsonError = ok ? std::string() : Config().JsonError();
   FBinder.Show();
   ModelLoaded();
   return ok;

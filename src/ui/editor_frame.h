@@ -34,6 +34,7 @@ class TModelFrame : public TEditorFrame {
   // After a failure the model may hold part of the text or its previous state;
   // either way the controls show what it holds.
   bool FromJson(const std::string& text) override;
+  std::string JsonError() const override { return FJsonError; }
   std::string ToJson() override;
   void KeyEvent(const std::string& notification) override;
 
@@ -55,4 +56,5 @@ class TModelFrame : public TEditorFrame {
  private:
   IPrompts& FPrompts;
   TBinder FBinder;
+  std::string FJsonError;
 };

@@ -370,6 +370,34 @@ TEST_F(WindowFilesTest, ARefusedFileRestoresTheEditor) {
   EXPECT_EQ(FWindow->SavedJson(), "{\"phone\":\"before\"}");
 }
 
+// A file the real editor refuses says why, naming the member to mend.
+TEST_F(WindowFilesTest, ARefusedFileSaysWhichMemberIsWrong) {
+  Make(false);
+  FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x03, 0x09));
+  ASSERT_NE(FWindow->Config(), nullptr);
+  const std::string before = FWindow->Config()->ToJson();
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(before);
+  j["apn"] = "\"internet\",\"mts,2024\",\"\"";
+  FPrompts.Files = {FileFor("comma.cfg", "9.3", "2.5", j.dump())};
+  FWindow->btnImportClick();
+  ASSERT_EQ(FPrompts.Texts("plain").size(), 1u);
+  const QStringList lines = FPrompts.Texts("plain")[0].split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], U("Ошибка загрузки конфигурации!"));
+  EXPECT_TRUE(lines[1].contains(U("«apn»"))) << lines[1].toStdString();
+  EXPECT_EQ(FWindow->Config()->ToJson(), before);
+}
+
+// A command answered with a damaged frame is reported; the link stays.
+TEST_F(WindowFilesTest, AMalformedAnswerIsReported) {
+  Make(true);
+  FWindow->SetLinkState(lsLoggedIn);
+  FWindow->DispatchReply("malformed");
+  EXPECT_EQ(FPrompts.Texts("error"),
+            std::vector<QString>{U("Ответ прибора искажён: кадр неполный или неверный.")});
+  EXPECT_EQ(FWindow->LinkState(), lsLoggedIn);
+}
+
 TEST_F(WindowFilesTest, GidReportsReplaceTheShownGidAndProposalsFollowTheLastOne) {
   Make(true);
   FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x0A, 0x09));  // 9.10
