@@ -1,0 +1,109 @@
+// KX-21 (hardware 5.x): the configuration model. Data and rules; the image and
+// file layouts live in kx21_image.cpp and kx21_json.cpp as descriptor tables.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "editors/event_codes.h"
+#include "editors/field_types.h"
+#include "editors/kx_config.h"
+
+// Selections are entry numbers in the FULL lists below (-1: none). Which part
+// of a list is offered depends on zone 1's type (ShortLists()); the rules keep
+// every selection inside what is offered.
+struct TKX21Data {
+  std::string Pin = "9072";  // SIM PIN, Windows-1251; no control shows it
+  bool Gprs = false;
+  bool Bat = true;
+  bool Power = true;
+  bool SmsAdmin = true;
+  bool SimAdmin = true;
+  bool GuardError = false;
+  bool Beep = false;
+  int DelayIn = 30;   // seconds
+  int DelayOut = 30;  // seconds
+  int Memory = 5;     // minutes
+  std::array<int, 4> ZoneType{3, 0, 0, 0};   // zone 1: kZone1Types; zones 2-4: kZoneTypes
+  std::array<int, 4> ZoneUse{-1, 1, 1, 1};   // kLineTypes
+  int Try = 3;
+  int Period = 4;  // hours
+  std::array<std::string, 4> Phone;
+  int GprsTry = 2;
+  int GprsPeriod = 0;  // minutes
+  std::array<std::string, 2> Ip;    // dotted quads as typed
+  std::array<std::string, 2> Port;  // decimal texts as typed
+  TApnTriple Apn;
+  TEventCodes Codes;  // 20 rows, kKX21EventCodes order
+};
+
+class TKX21Config : public IKXConfig {
+ public:
+  static constexpr std::size_t kImageSize = 186;
+  static constexpr TSpinRange kDelayRange{0, 180};
+  static constexpr TSpinRange kMemoryRange{0, 8};
+  static constexpr TSpinRange kTryRange{2, 5};
+  static constexpr TSpinRange kPeriodRange{1, 24};
+  static constexpr TSpinRange kGprsTryRange{1, 5};
+  static constexpr TSpinRange kGprsPeriodRange{0, 120};
+
+  // Entry texts (UTF-8), full lists.
+  static constexpr const char* kZone1Types[] = {"Круглосуточная", "Постановочная потенциал",
+                                                "Постановочная импульс",
+                                                "Постановочная коммуникатор"};
+  static constexpr const char* kZoneTypes[] = {"Круглосуточная", "Охранная", "Проходная",
+                                               "Входная"};
+  static constexpr const char* kLineTypes[] = {"Не используется", "Нормально замкнут",
+                                               "Нормально разомкнут", "Оконечный резистор"};
+  // Zone 1 types by entry.
+  static constexpr int kAroundTheClock = 0;
+  static constexpr int kArmLevel = 1;
+  static constexpr int kArmPulse = 2;
+  static constexpr int kArmCommunicator = 3;
+  // Line types by entry.
+  static constexpr int kLineUnused = 0;
+  static constexpr int kLineOpen = 2;
+  static constexpr int kLineResistor = 3;
+
+  void Init(int variant) override;
+  void FromDevice(const std::string& image) override;
+  std::string ToDevice() override;
+  bool FromJson(const std::string& text) override;
+  std::string JsonError() const override { return FJsonError; }
+  std::string ToJson() override;
+  void KeyEvent(const std::string&) override {}
+
+  TKX21Data& Data() { return FData; }
+  const TKX21Data& Data() const { return FData; }
+
+  // --- Rules that change data (the frame runs them when a control changes).
+  // Zone 1 type rule: while zone 1 is "Постановочная коммуникатор" the lists
+  // are short: zone 1's line "Оконечный резистор" becomes "Нормально
+  // разомкнут" and a zone 2-4 type beyond the short list falls back to
+  // "Круглосуточная" (no selection stays none). An arming zone 1 (level or
+  // pulse) gets the line "Оконечный резистор".
+  void Zone1TypeRule();
+  // Line rule of zone `zone` (0-3): an unused line sets the zone's type to
+  // "Круглосуточная", then the zone 1 type rule runs.
+  void LineRule(int zone);
+
+  // --- What the controls offer and which are open, from the data.
+  // Zone 1 is "Постановочная коммуникатор": zone 1's line list holds its first
+  // three entries and the zone 2-4 type lists their first two.
+  bool ShortLists() const;
+  int LineCount(int zone) const;  // entries offered by zone `zone`'s line selector
+  int TypeCount(int zone) const;  // entries offered by zone `zone`'s type selector
+  bool DelaysEnabled() const;     // zone 1 arms (level or pulse)
+  bool MemoryEnabled() const;     // not ShortLists()
+  bool ZoneUse1Enabled() const;   // zone 1 does not arm
+  bool ZoneTypeEnabled(int zone) const;  // the zone's line is not "Не используется"
+  bool GprsControlsEnabled() const { return FData.Gprs; }
+
+ private:
+  TKX21Data FData;
+  std::string FJsonError;
+};
+
+// The 20 rows of the KX-21 event-code list, in the list's order.
+std::span<const TEventCodeDefault> KX21EventCodes();
