@@ -3,10 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -512,8 +512,8 @@ TEST_F(CliTest, KxsimRefusesOptionsItCannotHonour) {
   const fs::path fifo = Temp("image.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::vector<std::string>> rows = {
-      {"--gid", "-1-1-1-1-1-1"}, {"--gid", "+f0000000000"}, {"--gid", " 10000000000"},
-      {"--password", "a>b"},     {"--password", "#1"},      {"--image", big.string()},
+      {"--gid", "-1-1-1-1-1-1"},  {"--gid", "+f0000000000"},  {"--gid", " 10000000000"},
+      {"--password", "a>b"},      {"--password", "#1"},       {"--image", big.string()},
       {"--image", FDir.string()}, {"--image", fifo.string()},
   };
   for (const auto& args : rows) {
@@ -699,7 +699,8 @@ TEST_F(CliTest, ReadChecksTheChecksumThatFollowsTheImage) {
     SCOPED_TRACE(row.Exit);
     const std::string payload = image + row.Checksum;
     TScriptedDevice device([&](const std::string& command) -> std::string {
-      if (command == "<config<?>>") return "<config<#" + EncodeLength7(payload.size()) + payload + ">>";
+      if (command == "<config<?>>")
+        return "<config<#" + EncodeLength7(payload.size()) + payload + ">>";
       return "<error<>>";
     });
     const fs::path out = Temp("read" + std::to_string(row.Exit) + ".cfg");
@@ -708,8 +709,9 @@ TEST_F(CliTest, ReadChecksTheChecksumThatFollowsTheImage) {
     if (row.Exit == 0) {
       EXPECT_EQ(Slurp(out), cfg);
     } else {
-      EXPECT_NE(run.Err.find(std::string(kReadError) + "\nКонтрольная сумма конфигурации не совпадает"),
-                std::string::npos)
+      EXPECT_NE(
+          run.Err.find(std::string(kReadError) + "\nКонтрольная сумма конфигурации не совпадает"),
+          std::string::npos)
           << run.Err;
       EXPECT_FALSE(fs::exists(out));
     }
@@ -835,8 +837,8 @@ TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
     Spit(pinFile, json.dump(2));
   }
   const std::string tooLarge = "слишком большой для файла конфигурации";
-  const std::string badApn =
-      std::string(kLoadError) + "\nПоле «APN пользователь» содержит запятую или кавычку (ключ «apn»)";
+  const std::string badApn = std::string(kLoadError) +
+                             "\nПоле «APN пользователь» содержит запятую или кавычку (ключ «apn»)";
   struct TRow {
     std::vector<std::string> Args;
     std::string Input;

@@ -119,14 +119,10 @@ TEST(Fields, DevicePasswordRefusesWhatCannotBeSentAsTyped) {
     std::string problem;  // a word the refusal must hold
   };
   const TCase cases[] = {
-      {"9072", true, ""},
-      {"", true, ""},
-      {"a#b", true, ""},
-      {"пароль", true, ""},
-      {"#1234", false, "\"#\""},
-      {"#", false, "\"#\""},
-      {"a<b", false, "\"<\""},
-      {"x\xE4\xB8\xAD", false, "Windows-1251"},
+      {"9072", true, ""},        {"", true, ""},
+      {"a#b", true, ""},         {"пароль", true, ""},
+      {"#1234", false, "\"#\""}, {"#", false, "\"#\""},
+      {"a<b", false, "\"<\""},   {"x\xE4\xB8\xAD", false, "Windows-1251"},
   };
   for (const auto& c : cases) {
     std::string bytes, problem;

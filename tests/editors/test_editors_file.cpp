@@ -249,9 +249,8 @@ TEST(File, ParseFileJsonRefusesNestingPastTheLimit) {
 // just a file that is not a configuration.
 TEST(File, DeeplyNestedTextIsNoConfiguration) {
   const std::string deep = Nested(50000);
-  const std::string withVersions =
-      R"({"versionhw": "9.3", "versionsw": "2.5", "a":)" + std::string(50000, '[') +
-      std::string(50000, ']') + "}";
+  const std::string withVersions = R"({"versionhw": "9.3", "versionsw": "2.5", "a":)" +
+                                   std::string(50000, '[') + std::string(50000, ']') + "}";
   EXPECT_EQ(ReadFileVersions(withVersions).Hw, "");
   EXPECT_EQ(RenderConfigFile(deep, {"9.3", "2.5"}), deep + "\r\n");
 }
@@ -261,15 +260,18 @@ TEST(File, ReadWholeFileRefusesFilesPastItsLimit) {
   std::string error;
   const fs::path atLimit = dir / "at.cfg";
   const fs::path over = dir / "over.cfg";
-  ASSERT_TRUE(WriteFileAtomically(atLimit.string(), std::string(kConfigFileLimit.Bytes, ' '), error));
-  ASSERT_TRUE(WriteFileAtomically(over.string(), std::string(kConfigFileLimit.Bytes + 1, ' '), error));
+  ASSERT_TRUE(
+      WriteFileAtomically(atLimit.string(), std::string(kConfigFileLimit.Bytes, ' '), error));
+  ASSERT_TRUE(
+      WriteFileAtomically(over.string(), std::string(kConfigFileLimit.Bytes + 1, ' '), error));
 
   std::string content;
   EXPECT_TRUE(ReadWholeFile(atLimit.string(), content, error)) << error;
   EXPECT_EQ(content.size(), kConfigFileLimit.Bytes);
   content = "untouched";
   EXPECT_FALSE(ReadWholeFile(over.string(), content, error));
-  EXPECT_EQ(error, "Файл «" + over.string() + "» слишком большой для файла конфигурации: больше 1024 КБ.");
+  EXPECT_EQ(error,
+            "Файл «" + over.string() + "» слишком большой для файла конфигурации: больше 1024 КБ.");
   EXPECT_EQ(content, "untouched");
 
   // Images have a limit of their own.

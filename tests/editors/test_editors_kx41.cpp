@@ -183,8 +183,8 @@ TEST(KX41, ImageLengthAndExtraBytes) {
 
 TEST(KX41, ShortImageSaysHowMuchCameAndHowMuchIsNeeded) {
   const std::pair<std::size_t, std::string> cases[] = {
-      {0, "0 байт, а нужно 194."},     {1, "1 байт, а нужно 194."},
-      {2, "2 байта, а нужно 194."},    {12, "12 байт, а нужно 194."},
+      {0, "0 байт, а нужно 194."},      {1, "1 байт, а нужно 194."},
+      {2, "2 байта, а нужно 194."},     {12, "12 байт, а нужно 194."},
       {104, "104 байта, а нужно 194."}, {193, "193 байта, а нужно 194."},
   };
   TKX41Config c;
@@ -476,9 +476,8 @@ TEST(KX41, JsonErrorSaysWhyAFileWasRefused) {
 // recursive copy or destruction of it would run off the stack.
 TEST(KX41, DeeplyNestedFileIsRefusedWithoutCrashing) {
   const std::size_t depth = 50000;
-  const std::string deep =
-      R"({"phone": [], "ip": [], "shleif": [], "a":)" + std::string(depth, '[') +
-      std::string(depth, ']') + R"(, "b": 0})";
+  const std::string deep = R"({"phone": [], "ip": [], "shleif": [], "a":)" +
+                           std::string(depth, '[') + std::string(depth, ']') + R"(, "b": 0})";
   TKX41Config c = Loaded(FullImage());
   const std::string before = c.ToJson();
   EXPECT_FALSE(c.FromJson(deep));

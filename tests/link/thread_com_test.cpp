@@ -160,7 +160,7 @@ TEST_F(ThreadComOnPty, AnswerLongerThanTheBufferIsCutNotOverrun) {
 TEST_F(ThreadComOnPty, AnswerStartingAFrameButHoldingNoneEndsAsMalformed) {
   const std::string answers[] = {
       "<config<#\x81\x81\x01"s + std::string(20, 'a') + ">>",  // prefix longer than the format
-      "<config<#\x7F"s + "abc>>",                             // payload runs past the answer
+      "<config<#\x7F"s + "abc>>",                              // payload runs past the answer
       "<config<abc",                                           // cut short
       "<",
   };

@@ -312,7 +312,8 @@ TEST(SimDevice, RequestWithALengthPrefixOutsideTheFormatIsAnsweredAndForgotten) 
   // Arriving together with the next request, it does not swallow that one either.
   client.Clear();
   client.Send(bad + "<version<?>>");
-  EXPECT_EQ(client.ReadFrames(2), (std::vector<std::string>{"<error>", "<version>" + Bytes({5, 2, 3, 9})}));
+  EXPECT_EQ(client.ReadFrames(2),
+            (std::vector<std::string>{"<error>", "<version>" + Bytes({5, 2, 3, 9})}));
   EXPECT_EQ(device.Image(), std::string(194, '\0'));
 }
 
