@@ -16,7 +16,7 @@ enum TCliExit : int {
   kExitOk = 0,
   kExitRefused = 1,   // the device said no: wrong password, refused write
   kExitUsage = 2,     // the command line itself is wrong
-  kExitNoDevice = 3,  // no port, the port cannot be opened, no answer in time
+  kExitNoDevice = 3,  // no port, the port cannot be opened, no (readable) answer in time
   kExitBadInput = 4,  // a file or image that cannot be used, versions that do not fit
 };
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,6 +24,8 @@
 
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
+#include "link/codec.h"
+#include "pty.h"
 #include "sim/sim_device.h"
 
 extern char** environ;
@@ -38,6 +42,8 @@ const char* const kOtherFirmware = "Версия ПО не соотвеству�
 const char* const kLoadError = "Ошибка загрузки конфигурации!";
 const char* const kReadError = "Ошибка чтения конфигурации !";
 const char* const kNoAnswer = "Устройство не отвечает";
+
+using namespace std::string_literals;
 
 struct TRun {
   int Exit = -1;
@@ -173,6 +179,38 @@ TSimOptions Device(std::uint8_t swMinor, std::uint8_t swMajor, std::uint8_t hwMi
   o.HwMajor = hwMajor;
   return o;
 }
+
+// A device on a pseudo-terminal that reports `version` (firmware minor and
+// major, hardware minor and major), takes any login and answers every other
+// command as `answer` says: for answers kxsim never gives.
+class TScriptedDevice {
+ public:
+  using TAnswer = std::function<std::string(const std::string& command)>;
+  static constexpr unsigned char kKX41[] = {5, 2, 3, 9};
+
+  explicit TScriptedDevice(TAnswer answer, const unsigned char (&version)[4] = kKX41)
+      : FVersion("<version<#\x04"s + std::string(version, version + 4) + ">>"),
+        FAnswer(std::move(answer)),
+        FDevice(FPty, [this](const std::string& command) -> std::string {
+          if (command == "<version<?>>") return FVersion;
+          if (command.starts_with("<login<")) return "<ok<>>";
+          return FAnswer(command);
+        }) {}
+
+  std::string Path() const { return FPty.SlavePath(); }
+  int Master() const { return FPty.Master(); }
+  bool Received(const std::string& prefix) const {
+    for (const std::string& c : FDevice.Commands())
+      if (c.starts_with(prefix)) return true;
+    return false;
+  }
+
+ private:
+  TPty FPty;
+  std::string FVersion;
+  TAnswer FAnswer;
+  TFakeDevice FDevice;
+};
 
 // --- the device -----------------------------------------------------------
 
@@ -471,9 +509,12 @@ TEST_F(CliTest, KxsimTakesTypedTextAsTheDeviceWouldHoldIt) {
 TEST_F(CliTest, KxsimRefusesOptionsItCannotHonour) {
   const fs::path big = Temp("big.bin");
   Spit(big, std::string(16383, 'x'));
+  const fs::path fifo = Temp("image.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::vector<std::string>> rows = {
-      {"--gid", "-1-1-1-1-1-1"}, {"--gid", "+f0000000000"}, {"--gid", " 10000000000"},
-      {"--password", "a>b"},     {"--image", big.string()},
+      {"--gid", "-1-1-1-1-1-1"},  {"--gid", "+f0000000000"},  {"--gid", " 10000000000"},
+      {"--password", "a>b"},      {"--password", "#1"},       {"--image", big.string()},
+      {"--image", FDir.string()}, {"--image", fifo.string()},
   };
   for (const auto& args : rows) {
     const TRun run = RunTool(args, {}, TW_KXSIM_PATH);
@@ -501,6 +542,10 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"passwd", "-p", port},
       {"passwd", "-p", port, "123456789"},
       {"passwd", "-p", port, "a>b"},
+      {"passwd", "-p", port, "#123"},
+      {"info", "-p", port, "--password", "#9072"},
+      {"info", "-p", ""},
+      {"read", "--port="},
       {"passwd", "-p", port, "--force", "1"},
       {"decode", "--hw", "9.3", "image.bin"},
       {"decode", "--sw", "2.5", "image.bin"},
@@ -596,6 +641,8 @@ TEST_F(CliTest, DecodeAndEncodeRefuseWhatTheyCannotUse) {
   ASSERT_FALSE(cfg.empty());
   const fs::path shortImage = Temp("short.bin");
   Spit(shortImage, image.substr(0, 10));
+  const fs::path badChecksum = Temp("badcrc.bin");
+  Spit(badChecksum, image + static_cast<char>(Crc8(image) ^ 1));
   const fs::path noVersions = Temp("noversions.cfg");
   Spit(noVersions, Refiled(cfg, "", ""));
   const fs::path notJson = Temp("not.cfg");
@@ -615,6 +662,10 @@ TEST_F(CliTest, DecodeAndEncodeRefuseWhatTheyCannotUse) {
   const std::vector<TRow> rows = {
       {{"decode", "--hw", "3.0", "--sw", "2.1", imagePath}, "none"},
       {{"decode", "--hw", "9.3", "--sw", "2.5", shortImage.string()}, kReadError},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", shortImage.string()},
+       "слишком короткий: 10 байт, а нужно 194."},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", badChecksum.string()},
+       "Контрольная сумма конфигурации не совпадает"},
       {{"decode", "--hw", "9.3", "--sw", "2.5", Temp("missing.bin").string()}, ""},
       {{"encode", noVersions.string()}, kBadFile},
       {{"encode", notJson.string()}, kBadFile},
@@ -629,6 +680,212 @@ TEST_F(CliTest, DecodeAndEncodeRefuseWhatTheyCannotUse) {
     EXPECT_FALSE(run.Err.empty());
     EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
   }
+}
+
+// --- hostile answers ----------------------------------------------------------
+
+// The checksum that follows the image is checked: a damaged transfer is
+// refused with its reason, and nothing is saved.
+TEST_F(CliTest, ReadChecksTheChecksumThatFollowsTheImage) {
+  const std::string image = Slurp(Fixture("kx41_full.bin"));
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  ASSERT_FALSE(image.empty());
+  const auto crc = static_cast<char>(Crc8(image));
+  const struct {
+    char Checksum;
+    int Exit;
+  } rows[] = {{crc, 0}, {static_cast<char>(crc ^ 0x40), 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Exit);
+    const std::string payload = image + row.Checksum;
+    TScriptedDevice device([&](const std::string& command) -> std::string {
+      if (command == "<config<?>>")
+        return "<config<#" + EncodeLength7(payload.size()) + payload + ">>";
+      return "<error<>>";
+    });
+    const fs::path out = Temp("read" + std::to_string(row.Exit) + ".cfg");
+    const TRun run = RunTool({"read", "-p", device.Path(), "-o", out.string()});
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    if (row.Exit == 0) {
+      EXPECT_EQ(Slurp(out), cfg);
+    } else {
+      EXPECT_NE(
+          run.Err.find(std::string(kReadError) + "\nКонтрольная сумма конфигурации не совпадает"),
+          std::string::npos)
+          << run.Err;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+}
+
+// Only the device's "ok" confirms a new password; anything else is shown.
+TEST_F(CliTest, PasswdClaimsSuccessOnlyOnTheDevicesOk) {
+  const struct {
+    std::string Answer;
+    int Exit;
+    std::string Message;
+  } rows[] = {
+      {"<ok<>>", 0, "Пароль доступа изменён."},
+      {"<error<>>", 1, "Прибор не принял новый пароль."},
+      {"<busy<>>", 1, "Ответ прибора: <busy>"},
+      {"<ok2<\x01\x1B[2J>>", 1, "Ответ прибора: <ok2>\\x01\\x1B[2J"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Answer);
+    TScriptedDevice device([&](const std::string& command) {
+      return command.starts_with("<password<") ? row.Answer : "<error<>>"s;
+    });
+    const TRun run = RunTool({"passwd", "-p", device.Path(), "1234"});
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
+    EXPECT_TRUE(device.Received("<password<1234>>"));
+    if (row.Exit != 0) {
+      EXPECT_EQ(run.Err.find("изменён"), std::string::npos) << run.Err;
+    }
+  }
+}
+
+// An answer that starts a frame and never completes one is reported as such
+// at once, not after the read's long wait as a silent device.
+TEST_F(CliTest, MalformedAnswerEndsTheCommandAtOnceWithExit3) {
+  const std::string answers[] = {
+      "<config<#"s + "\x81\x81\x01" + std::string(30, 'a') + ">>",
+      "<config<#\x7F\x01\x02",
+  };
+  for (const std::string& answer : answers) {
+    TScriptedDevice device([&](const std::string& command) {
+      return command == "<config<?>>" ? answer : "<error<>>"s;
+    });
+    const fs::path out = Temp("m.cfg");
+    const TRun run = RunTool({"read", "-p", device.Path(), "-o", out.string()});
+    EXPECT_EQ(run.Exit, 3) << run.Err;
+    EXPECT_NE(run.Err.find("Ответ прибора искажён"), std::string::npos) << run.Err;
+    EXPECT_LT(run.Seconds, 6.0);
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A device that starts sending without pause is given up on after the
+// command's usual wait, and the exit does not then wait for the link to
+// finish collecting its endless answer.
+TEST_F(CliTest, ChatteringDeviceDoesNotHoldTheExit) {
+  static constexpr unsigned char kGidDevice[] = {5, 2, 10, 9};
+  std::atomic<bool> chattering{false};
+  std::atomic<bool> done{false};
+  TScriptedDevice device(
+      [&](const std::string& command) {
+        if (command == "<producer<?>>") chattering = true;
+        return ""s;
+      },
+      kGidDevice);
+  std::thread chatter([&] {
+    while (!chattering && !done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::fcntl(device.Master(), F_SETFL, ::fcntl(device.Master(), F_GETFL) | O_NONBLOCK);
+    const std::string burst(40, '<');  // about the pace of the line
+    while (!done) {
+      [[maybe_unused]] const auto n = ::write(device.Master(), burst.data(), burst.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const TRun run = RunTool({"info", "-p", device.Path()});
+  done = true;
+  chatter.join();
+  EXPECT_TRUE(chattering);
+  EXPECT_EQ(run.Exit, 3) << run.Err;
+  EXPECT_NE(run.Err.find(kNoAnswer), std::string::npos) << run.Err;
+  EXPECT_LT(run.Seconds, 6.0);
+}
+
+// A GID reply cut short prints no short GID.
+TEST_F(CliTest, InfoRefusesAnIncompleteGid) {
+  static constexpr unsigned char kGidDevice[] = {5, 2, 10, 9};
+  TScriptedDevice device(
+      [](const std::string& command) {
+        return command == "<producer<?>>" ? "<producer<#\x03\x01\x02\x03>>"s : "<error<>>"s;
+      },
+      kGidDevice);
+  const TRun run = RunTool({"info", "-p", device.Path()});
+  EXPECT_EQ(run.Exit, 1) << run.Err;
+  EXPECT_NE(run.Err.find("Прибор сообщил GID не полностью: 3 байта из 6."), std::string::npos)
+      << run.Err;
+  EXPECT_TRUE(run.Out.empty()) << run.Out;
+}
+
+// --- hostile files -------------------------------------------------------------
+
+TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  const std::string image = Slurp(Fixture("kx41_full.bin"));
+  ASSERT_FALSE(cfg.empty());
+  const std::size_t depth = 50000;
+  const std::string deep = "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') +
+                           ",\"b\":0,\"versionhw\":\"9.3\",\"versionsw\":\"2.5\"}";
+  const fs::path deepFile = Temp("deep.cfg");
+  Spit(deepFile, deep);
+  const fs::path hugeFile = Temp("huge.cfg");
+  Spit(hugeFile, cfg + std::string(kConfigFileLimit.Bytes, ' '));
+  const fs::path hugeImage = Temp("huge.bin");
+  Spit(hugeImage, image + std::string(kImageFileLimit.Bytes, '\0'));
+  const fs::path apnFile = Temp("apn.cfg");
+  const fs::path pinFile = Temp("pin.cfg");
+  {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(cfg);
+    json["apn"] = R"("internet","mts,2024","")";
+    Spit(apnFile, json.dump(2));
+    json = nlohmann::ordered_json::parse(cfg);
+    json["pin"] = "655F046";
+    Spit(pinFile, json.dump(2));
+  }
+  const std::string tooLarge = "слишком большой для файла конфигурации";
+  const std::string badApn = std::string(kLoadError) +
+                             "\nПоле «APN пользователь» содержит запятую или кавычку (ключ «apn»)";
+  struct TRow {
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {{"encode", deepFile.string()}, "", kBadFile},
+      {{"encode", "-"}, deep, kBadFile},
+      {{"write", "-p", "/dev/no-such-tty", deepFile.string()}, "", kBadFile},
+      {{"encode", hugeFile.string()}, "", tooLarge},
+      {{"encode", "-"}, cfg + std::string(kConfigFileLimit.Bytes, ' '), "«stdin» " + tooLarge},
+      {{"write", "-p", "/dev/no-such-tty", hugeFile.string()}, "", tooLarge},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", hugeImage.string()}, "", "образа конфигурации"},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", "-"},
+       image + std::string(kImageFileLimit.Bytes, '\0'),
+       "образа конфигурации"},
+      {{"encode", apnFile.string()}, "", badApn},
+      {{"write", "-p", "/dev/no-such-tty", apnFile.string()}, "", "Ошиба открытия порта!"},
+      {{"encode", pinFile.string()}, "", "Нечётное число шестнадцатеричных цифр"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Args.front() + " " + row.Args.back());
+    const TRun run = RunTool(row.Args, row.Input);
+    EXPECT_EQ(run.Exit, row.Message.starts_with("Ошиба") ? 3 : 4) << run.Err;
+    EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Out.empty());
+  }
+}
+
+// -o keeps what stands at the name: a link stays a link to the file it names,
+// and a link to the output (as "/dev/stdout" is) writes to the output.
+TEST_F(CliTest, OutputThroughLinksKeepsTheLinks) {
+  const std::string image = Slurp(Fixture("kx41_full.bin"));
+  const std::string cfgPath = Fixture("kx41_full.cfg").string();
+  fs::create_directory(Temp("real"));
+  Spit(Temp("real") / "image.bin", "old");
+  fs::create_symlink(Temp("real") / "image.bin", Temp("link.bin"));
+  const TRun toLink = RunTool({"encode", "-o", Temp("link.bin").string(), cfgPath});
+  EXPECT_EQ(toLink.Exit, 0) << toLink.Err;
+  EXPECT_TRUE(fs::is_symlink(Temp("link.bin")));
+  EXPECT_EQ(Slurp(Temp("real") / "image.bin"), image);
+
+  fs::create_symlink("/proc/self/fd/1", Temp("stdout"));
+  const TRun toStdout = RunTool({"encode", "-o", Temp("stdout").string(), cfgPath});
+  EXPECT_EQ(toStdout.Exit, 0) << toStdout.Err;
+  EXPECT_EQ(toStdout.Out, image);
+  EXPECT_TRUE(fs::is_symlink(Temp("stdout")));
 }
 
 }  // namespace

@@ -107,6 +107,32 @@ TEST(Fields, PinFileFormRoundTrips) {
   }
   EXPECT_EQ(PinToFile("9072"), HexEncode(XorScramble("9072")));
   EXPECT_THROW(PinFromFile("6D5G"), THexError);
+  // Texts no PIN was saved as are refused rather than read as a shorter PIN.
+  for (const std::string& bad : {"655F046"s, "6"s, std::string(42, '0')})
+    EXPECT_THROW(PinFromFile(bad), THexError) << bad;
+}
+
+TEST(Fields, DevicePasswordRefusesWhatCannotBeSentAsTyped) {
+  struct TCase {
+    std::string typed;
+    bool ok;
+    std::string problem;  // a word the refusal must hold
+  };
+  const TCase cases[] = {
+      {"9072", true, ""},        {"", true, ""},
+      {"a#b", true, ""},         {"пароль", true, ""},
+      {"#1234", false, "\"#\""}, {"#", false, "\"#\""},
+      {"a<b", false, "\"<\""},   {"x\xE4\xB8\xAD", false, "Windows-1251"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes, problem;
+    EXPECT_EQ(DevicePassword(c.typed, bytes, problem), c.ok) << c.typed;
+    if (c.ok) {
+      EXPECT_EQ(bytes, Utf8ToCp1251(c.typed));
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
 }
 
 TEST(Fields, Cp1251RoundTripsCyrillic) {
@@ -138,6 +164,57 @@ TEST(Fields, ApnTriple) {
       << "a comma shifts the rest";
   EXPECT_EQ(ApnFromText(R"("a"b","u","p")"), (TApnTriple{"ab", "u", "p"})) << "a quote is lost";
   EXPECT_EQ(ApnFromText("internet"), (TApnTriple{"internet", "", ""}));
+}
+
+TEST(Fields, ApnPartsKeepNoCommaOrQuote) {
+  for (const char c : {'"', ','}) EXPECT_FALSE(ApnCharAllowed(c)) << c;
+  for (const char c : {'a', '.', '-', '_', '@', ' ', '\xC0'}) EXPECT_TRUE(ApnCharAllowed(c)) << c;
+
+  EXPECT_EQ(ApnTextProblem({"internet", "mts", "2024"}), "");
+  const std::pair<TApnTriple, std::string> cases[] = {
+      {{"inter,net", "", ""}, "«APN»"},
+      {{"internet", "mts,2024", ""}, "«APN пользователь»"},
+      {{"internet", "mts", "a\"b"}, "«APN пароль»"},
+  };
+  for (const auto& [apn, field] : cases)
+    EXPECT_NE(ApnTextProblem(apn).find(field), std::string::npos) << ApnTextProblem(apn);
+}
+
+// Exact reading accepts what ApnFromText reads back unchanged and names the
+// part where it would not.
+TEST(Fields, ApnFromTextExact) {
+  const std::pair<std::string, TApnTriple> good[] = {
+      {R"("internet","u","p")", {"internet", "u", "p"}},
+      {R"("","","")", {"", "", ""}},
+      {"internet,u", {"internet", "u", ""}},
+      {"internet", {"internet", "", ""}},
+      {R"("internet")", {"internet", "", ""}},
+      {"", {"", "", ""}},
+  };
+  for (const auto& [text, want] : good) {
+    TApnTriple apn;
+    std::string problem;
+    EXPECT_TRUE(ApnFromTextExact(text, apn, problem)) << text << ": " << problem;
+    EXPECT_EQ(apn, want) << text;
+    EXPECT_EQ(apn, ApnFromText(text)) << text;
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {R"("inter,net","","")", "«APN»"},
+      {R"("internet","mts,2024","")", "«APN пользователь»"},
+      {R"("internet","mts","20,24")", "«APN пароль»"},
+      {R"("a"b","u","p")", "«APN»"},
+      {R"(internet,u"x,p)", "«APN пользователь»"},
+      {R"("internet","u","p)", "«APN пароль»"},
+      {"a,b,c,d", "трёх"},
+      {R"("a","b","c","d")", "трёх"},
+  };
+  for (const auto& [text, word] : bad) {
+    TApnTriple apn{"kept", "", ""};
+    std::string problem;
+    EXPECT_FALSE(ApnFromTextExact(text, apn, problem)) << text;
+    EXPECT_NE(problem.find(word), std::string::npos) << text << ": " << problem;
+    EXPECT_EQ(apn.Apn, "kept") << text;
+  }
 }
 
 // The engine's variant column, on a toy format: a byte that only variant 2

@@ -1,15 +1,23 @@
 // Configuration files: the envelope with the versions, file names, reading and
 // atomic writing, and the frame that carries an image to the device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "editors/config_file.h"
+#include "editors/file_json.h"
 #include "editors/kx4x/kx41_config.h"
 #include "link/codec.h"
 
@@ -45,6 +53,31 @@ std::string Slurp(const fs::path& p) {
 std::size_t EntriesIn(const fs::path& dir) {
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// `levels` arrays nested in a member of an object that has a second member.
+std::string Nested(std::size_t levels) {
+  return R"({"a":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"b":0})";
+}
+
+// Reads what is written into `fifo` until the writer closes it, or for at
+// most a few seconds: a save that replaced the pipe must not hang the test.
+std::future<std::string> ReadFifo(const fs::path& fifo) {
+  // Opened here, so that the writer's open finds a reader at once.
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return std::async(std::launch::async, [fd] {
+    std::string data;
+    for (int i = 0; fd >= 0 && i < 100; ++i) {
+      pollfd pfd{fd, POLLIN, 0};
+      if (::poll(&pfd, 1, 50) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) data.append(buffer, static_cast<std::size_t>(n));
+      if (n == 0 && !data.empty()) break;  // the writer has closed
+    }
+    if (fd >= 0) ::close(fd);
+    return data;
+  });
 }
 
 }  // namespace
@@ -191,4 +224,148 @@ TEST(File, ConfigWriteFrame) {
   EXPECT_EQ(frame.substr(0, 11), "<config<#\x80\x01"s);
   EXPECT_EQ(frame.size(), 9 + 2 + 128 + 2);
   EXPECT_EQ(frame.substr(frame.size() - 2), ">>");
+}
+
+// The object itself is level one; the limit is far above the two levels real
+// files have, and text past it is refused whole.
+TEST(File, ParseFileJsonRefusesNestingPastTheLimit) {
+  const struct {
+    std::size_t levels;
+    bool ok;
+  } cases[] = {{1, true}, {kMaxJsonNesting - 1, true}, {kMaxJsonNesting, false}, {50000, false}};
+  for (const auto& c : cases) {
+    TFileJson value;
+    std::string problem;
+    EXPECT_EQ(ParseFileJson(Nested(c.levels), value, &problem), c.ok) << c.levels;
+    EXPECT_EQ(problem.empty(), c.ok) << problem;
+  }
+  TFileJson value;
+  std::string problem;
+  EXPECT_FALSE(ParseFileJson("{\"a\": tru}", value, &problem));
+  EXPECT_NE(problem.find("не является JSON"), std::string::npos) << problem;
+}
+
+// Every reader of file text goes through the same limit, so a hostile file is
+// just a file that is not a configuration.
+TEST(File, DeeplyNestedTextIsNoConfiguration) {
+  const std::string deep = Nested(50000);
+  const std::string withVersions = R"({"versionhw": "9.3", "versionsw": "2.5", "a":)" +
+                                   std::string(50000, '[') + std::string(50000, ']') + "}";
+  EXPECT_EQ(ReadFileVersions(withVersions).Hw, "");
+  EXPECT_EQ(RenderConfigFile(deep, {"9.3", "2.5"}), deep + "\r\n");
+}
+
+TEST(File, ReadWholeFileRefusesFilesPastItsLimit) {
+  TTempDir dir;
+  std::string error;
+  const fs::path atLimit = dir / "at.cfg";
+  const fs::path over = dir / "over.cfg";
+  ASSERT_TRUE(
+      WriteFileAtomically(atLimit.string(), std::string(kConfigFileLimit.Bytes, ' '), error));
+  ASSERT_TRUE(
+      WriteFileAtomically(over.string(), std::string(kConfigFileLimit.Bytes + 1, ' '), error));
+
+  std::string content;
+  EXPECT_TRUE(ReadWholeFile(atLimit.string(), content, error)) << error;
+  EXPECT_EQ(content.size(), kConfigFileLimit.Bytes);
+  content = "untouched";
+  EXPECT_FALSE(ReadWholeFile(over.string(), content, error));
+  EXPECT_EQ(error,
+            "Файл «" + over.string() + "» слишком большой для файла конфигурации: больше 1024 КБ.");
+  EXPECT_EQ(content, "untouched");
+
+  // Images have a limit of their own.
+  EXPECT_FALSE(ReadWholeFile(atLimit.string(), content, error, kImageFileLimit));
+  EXPECT_NE(error.find("образа конфигурации: больше 64 КБ"), std::string::npos) << error;
+}
+
+// Saving through a chain of links (the second one relative) replaces the file
+// at its end; the links stay links.
+TEST(File, WriteThroughSymlinksReplacesTheirTarget) {
+  TTempDir dir;
+  fs::create_directory(dir / "real");
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically((dir / "real" / "conf.cfg").string(), "old", error));
+  fs::create_symlink("real/conf.cfg", dir / "middle.cfg");
+  fs::create_symlink(dir / "middle.cfg", dir / "link.cfg");
+
+  ASSERT_TRUE(WriteFileAtomically((dir / "link.cfg").string(), "new", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.cfg"));
+  EXPECT_TRUE(fs::is_symlink(dir / "middle.cfg"));
+  EXPECT_EQ(Slurp(dir / "real" / "conf.cfg"), "new");
+  EXPECT_EQ(EntriesIn(dir / "real"), 1u) << "the temporary file was made beside the target";
+
+  // A link to a file not made yet: the file is made where it points.
+  fs::create_symlink("real/later.cfg", dir / "dangling.cfg");
+  ASSERT_TRUE(WriteFileAtomically((dir / "dangling.cfg").string(), "made", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.cfg"));
+  EXPECT_EQ(Slurp(dir / "real" / "later.cfg"), "made");
+
+  fs::create_symlink("loop.cfg", dir / "loop.cfg");
+  EXPECT_FALSE(WriteFileAtomically((dir / "loop.cfg").string(), "x", error));
+  EXPECT_TRUE(fs::is_symlink(dir / "loop.cfg"));
+}
+
+// A pipe, or a link to a terminal as "/dev/stdout" is, is written into, never
+// replaced by a file of its name.
+TEST(File, WriteIntoPipesAndTerminalsInPlace) {
+  TTempDir dir;
+  std::string error;
+  const fs::path fifo = dir / "pipe.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto received = ReadFifo(fifo);
+  EXPECT_TRUE(WriteFileAtomically(fifo.string(), "through the pipe", error)) << error;
+  EXPECT_EQ(received.get(), "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const fs::path stdoutLike = dir / "stdout";
+  fs::create_symlink(::ptsname(master), stdoutLike);
+  // The terminal side stays open, so that what is written waits to be read.
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  EXPECT_TRUE(WriteFileAtomically(stdoutLike.string(), "to the terminal", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(stdoutLike));
+  std::string seen;
+  for (int i = 0; i < 100 && seen.find("terminal") == std::string::npos; ++i) {
+    pollfd pfd{master, POLLIN, 0};
+    if (::poll(&pfd, 1, 50) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(seen.find("to the terminal"), std::string::npos) << seen;
+  ::close(slave);
+  ::close(master);
+}
+
+// A save that fails halfway through writing (the file size limit cuts the
+// write) leaves the old file as it was and no temporary file behind.
+TEST(File, SaveFailingMidwayKeepsTheOldFile) {
+  TTempDir dir;
+  const fs::path target = dir / "conf.cfg";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(target.string(), "old content", error));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past 4 KB a write fails with EFBIG instead of killing the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string message;
+    const bool saved = WriteFileAtomically(target.string(), std::string(100000, 'n'), message);
+    ::_exit(saved ? 1 : message.find("conf.cfg") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail and say which file";
+  EXPECT_EQ(Slurp(target), "old content");
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
 }

@@ -11,6 +11,7 @@
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
 #include "editors/kx4x/kx41_config.h"
+#include "link/codec.h"
 
 using namespace std::string_literals;
 
@@ -178,6 +179,52 @@ TEST(KX41, ImageLengthAndExtraBytes) {
   c.Init(0);
   c.FromDevice(image + "\xFF\xFF trailing bytes");
   EXPECT_EQ(c.ToDevice(), image);
+}
+
+TEST(KX41, ShortImageSaysHowMuchCameAndHowMuchIsNeeded) {
+  const std::pair<std::size_t, std::string> cases[] = {
+      {0, "0 байт, а нужно 194."},      {1, "1 байт, а нужно 194."},
+      {2, "2 байта, а нужно 194."},     {12, "12 байт, а нужно 194."},
+      {104, "104 байта, а нужно 194."}, {193, "193 байта, а нужно 194."},
+  };
+  TKX41Config c;
+  c.Init(0);
+  for (const auto& [length, text] : cases) {
+    try {
+      c.FromDevice(FullImage().substr(0, length));
+      ADD_FAILURE() << length << ": no TImageTooShort";
+    } catch (const TImageTooShort& e) {
+      EXPECT_EQ(std::string(e.what()), "Образ конфигурации слишком короткий: " + text);
+    }
+  }
+}
+
+// The device sends its image followed by the image's checksum; a transfer
+// damaged on the way is refused instead of loaded.
+TEST(KX41, ImageWithItsChecksumByteIsChecked) {
+  const std::string image = FullImage();
+  const auto crc = static_cast<char>(Crc8(image));
+  TKX41Config c;
+  c.Init(0);
+  c.FromDevice(image + crc);
+  EXPECT_EQ(c.ToDevice(), image);
+  const std::string before = c.ToJson();
+
+  std::string damaged = image;
+  damaged[10] = static_cast<char>(damaged[10] ^ 0x01);
+  for (const std::string& bad : {image + static_cast<char>(crc ^ 0x5A), damaged + crc}) {
+    EXPECT_THROW(c.FromDevice(bad), TImageChecksum);
+    EXPECT_EQ(c.ToJson(), before) << "nothing changed after a damaged image";
+  }
+  const char wrong = crc == '\x12' ? '\x13' : '\x12';
+  try {
+    c.FromDevice(image + wrong);
+    ADD_FAILURE() << "no TImageChecksum";
+  } catch (const TImageChecksum& e) {
+    EXPECT_EQ(std::string(e.what()), "Контрольная сумма конфигурации не совпадает: получено 0x" +
+                                         HexEncode(std::string(1, wrong)) + ", вычислено 0x" +
+                                         HexEncode(std::string(1, crc)) + ".");
+  }
 }
 
 TEST(KX41, TextFieldWithoutNulStopsAtItsEnd) {
@@ -380,6 +427,10 @@ TEST(KX41, FromJsonFailuresChangeNothing) {
       R"({"phone": [], "ip": [], "shleif": [1]})",
       "{" + arrays + ", \"vuser\": true",                     // cut off
       "{\"phone\": [\"\xFF\"], \"ip\": [], \"shleif\": []}",  // not UTF-8
+      "{" + arrays + R"(, "pin": "655F046"})",                // an odd digit short of 1234
+      "{" + arrays + R"(, "apn": "\"internet\",\"mts,2024\",\"\""})",
+      "{" + arrays + R"(, "apn": "\"inter,net\",\"\",\"\""})",
+      "{" + arrays + R"(, "apn": "\"internet\",\"u\",\"p\"q\""})",
   };
   TKX41Config c = Loaded(FullImage());
   const std::string before = c.ToJson();
@@ -388,4 +439,48 @@ TEST(KX41, FromJsonFailuresChangeNothing) {
     EXPECT_EQ(c.ToJson(), before) << text;
   }
   EXPECT_TRUE(c.FromJson("{" + arrays + "}")) << "the base of the cases is itself valid";
+}
+
+// A failed FromJson tells the technician why, naming the key to blame; a
+// successful one leaves no reason behind.
+TEST(KX41, JsonErrorSaysWhyAFileWasRefused) {
+  const std::string arrays = R"("phone": ["5"], "ip": [], "shleif": [])";
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "не является JSON"},
+      {"[]", "нет объекта JSON"},
+      {R"({"ip": [], "shleif": []})", "Обязательный ключ отсутствует (ключ «phone»)"},
+      {R"({"phone": [], "ip": {}, "shleif": []})", "Ожидается массив (ключ «ip»)"},
+      {"{" + arrays + R"(, "period": "4"})", "Ожидается целое число (ключ «period»)"},
+      {"{" + arrays + R"(, "e000": 1})", "Ожидается true или false (ключ «e000»)"},
+      {R"({"phone": [5], "ip": [], "shleif": []})", "Ожидается строка (ключ «phone»)"},
+      {"{" + arrays + R"(, "pin": "655F046"})", "(ключ «pin»)"},
+      {"{" + arrays + R"(, "pin": "XYZ1"})", "'XY' не является шестнадцатеричным числом"},
+      {"{" + arrays + R"(, "apn": "\"internet\",\"mts,2024\",\"\""})",
+       "Поле «APN пользователь» содержит запятую или кавычку (ключ «apn»)"},
+      {"{" + arrays + R"(, "apn": "\"in,ternet\",\"\",\"\""})", "Поле «APN»"},
+      {"{" + arrays + R"(, "apn": "\"a\",\"b\",\"c\"\"d\""})", "Поле «APN пароль»"},
+  };
+  TKX41Config c;
+  c.Init(0);
+  EXPECT_EQ(c.JsonError(), "");
+  for (const auto& [text, reason] : cases) {
+    EXPECT_FALSE(c.FromJson(text)) << text;
+    EXPECT_NE(c.JsonError().find(reason), std::string::npos) << text << "\n" << c.JsonError();
+  }
+  ASSERT_TRUE(c.FromJson("{" + arrays + R"(, "apn": "\"internet\",\"mts\",\"2024\""})"));
+  EXPECT_EQ(c.JsonError(), "");
+  EXPECT_EQ(c.Data().Apn, (TApnTriple{"internet", "mts", "2024"}));
+}
+
+// Nesting far beyond any real file is refused before a value is built: a
+// recursive copy or destruction of it would run off the stack.
+TEST(KX41, DeeplyNestedFileIsRefusedWithoutCrashing) {
+  const std::size_t depth = 50000;
+  const std::string deep = R"({"phone": [], "ip": [], "shleif": [], "a":)" +
+                           std::string(depth, '[') + std::string(depth, ']') + R"(, "b": 0})";
+  TKX41Config c = Loaded(FullImage());
+  const std::string before = c.ToJson();
+  EXPECT_FALSE(c.FromJson(deep));
+  EXPECT_NE(c.JsonError().find("Вложенность"), std::string::npos) << c.JsonError();
+  EXPECT_EQ(c.ToJson(), before);
 }

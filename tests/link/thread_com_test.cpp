@@ -1,5 +1,6 @@
 #include "link/thread_com.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -152,6 +153,63 @@ TEST_F(ThreadComOnPty, AnswerLongerThanTheBufferIsCutNotOverrun) {
   // the device is then reported by the first clean poll.
   EXPECT_EQ(NextReply(), TThreadCom::kMalformedMarker);
   EXPECT_EQ(NextReply(), kVersionReply);
+}
+
+// An answer that starts a frame but never completes one still ends its
+// command, at once and as malformed; the link itself carries on.
+TEST_F(ThreadComOnPty, AnswerStartingAFrameButHoldingNoneEndsAsMalformed) {
+  const std::string answers[] = {
+      "<config<#\x81\x81\x01"s + std::string(20, 'a') + ">>",  // prefix longer than the format
+      "<config<#\x7F"s + "abc>>",                              // payload runs past the answer
+      "<config<abc",                                           // cut short
+      "<",
+  };
+  std::atomic<std::size_t> which{0};
+  std::atomic<bool> garblePolls{false};
+  Start([&](const std::string& command) {
+    if (command == "<config<?>>") return answers[which];
+    if (command == "<init<>>") return "<ok<>>"s;
+    return garblePolls ? "<vers"s : kVersionFrame;
+  });
+  ASSERT_TRUE(WaitForPolls(2));
+  Drain(FRx);
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    SCOPED_TRACE(i);
+    which = i;
+    FTx.Push("<config<?>>");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NextReply(), TThreadCom::kMalformedMarker);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    FTx.Push("<init<>>");
+    EXPECT_EQ(NextReply(), "<init><ok>");
+  }
+  // Idle polls answered so report nothing: the device is there, the next poll asks again.
+  garblePolls = true;
+  ASSERT_TRUE(WaitForPolls(3));
+  EXPECT_EQ(Drain(FRx), std::vector<std::string>{});
+}
+
+// A device that sends without pause would keep the answer collecting until
+// the buffer is full (8 s at 38400 baud); a stop does not wait for that.
+TEST_F(ThreadComOnPty, StopsPromptlyWhileTheDeviceChattersWithoutPause) {
+  std::atomic<bool> chattering{true};
+  std::thread chatter([&] {
+    ::fcntl(FPty.Master(), F_SETFL, ::fcntl(FPty.Master(), F_GETFL) | O_NONBLOCK);
+    const std::string burst(40, '<');  // about the pace of the line
+    while (chattering) {
+      [[maybe_unused]] const auto n = ::write(FPty.Master(), burst.data(), burst.size());
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKey);
+  std::this_thread::sleep_for(600ms);  // well into collecting one endless answer
+  const auto start = std::chrono::steady_clock::now();
+  FThread->Terminate();
+  FThread->WaitFor();
+  const auto took = std::chrono::steady_clock::now() - start;
+  chattering = false;
+  chatter.join();
+  EXPECT_LT(took, 1500ms);
 }
 
 TEST_F(ThreadComOnPty, StopsPromptlyWhetherOrNotTheDeviceAnswers) {

@@ -299,6 +299,24 @@ TEST(SimDevice, AssemblesRequestsFromPiecesAndSkipsJunk) {
   EXPECT_EQ(Exchange(client, "<version<?>>"), "<version>" + Bytes({5, 2, 3, 9}));
 }
 
+// A request whose length prefix runs past the longest the format has can
+// never complete; it is refused at once and the requests after it are served.
+TEST(SimDevice, RequestWithALengthPrefixOutsideTheFormatIsAnsweredAndForgotten) {
+  TSimDevice device(Fast());
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  const std::string bad = "<config<#" + Bytes({0x81, 0x81, 0x01}) + std::string(20, 'x') + ">>";
+  EXPECT_EQ(Exchange(client, bad), "<error>");
+  EXPECT_EQ(Exchange(client, "<version<?>>"), "<version>" + Bytes({5, 2, 3, 9}));
+  // Arriving together with the next request, it does not swallow that one either.
+  client.Clear();
+  client.Send(bad + "<version<?>>");
+  EXPECT_EQ(client.ReadFrames(2),
+            (std::vector<std::string>{"<error>", "<version>" + Bytes({5, 2, 3, 9})}));
+  EXPECT_EQ(device.Image(), std::string(194, '\0'));
+}
+
 TEST(SimDevice, KeyFramesFollowTheNextAnswer) {
   TSimDevice device(Fast());
   TPtyClient client(device.Path());
