@@ -101,6 +101,10 @@ class TKX21Config : public IKXConfig {
   bool GprsControlsEnabled() const { return FData.Gprs; }
 
  private:
+  // After reading: selections the lists of the zone 1 type just read do not
+  // offer become none.
+  void DropUnoffered();
+
   TKX21Data FData;
   std::string FJsonError;
 };
