@@ -36,6 +36,7 @@ struct TKX21Data {
   std::array<std::string, 2> Port;  // decimal texts as typed
   TApnTriple Apn;
   TEventCodes Codes;  // 20 rows, kKX21EventCodes order
+  bool operator==(const TKX21Data&) const = default;
 };
 
 class TKX21Config : public IKXConfig {
