@@ -1,34 +1,20 @@
 // The KX-21 model: its 186-byte image, its file members and its zone rules.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "editors/config_file.h"
 #include "editors/field_helpers.h"
 #include "editors/kx2x/kx21_config.h"
 #include "link/codec.h"
+#include "model_test_support.h"
 
 using namespace std::string_literals;
 
 namespace {
 
 using C = TKX21Config;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TW_FIXTURES_DIR) / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-unsigned Byte(const std::string& image, std::size_t offset) {
-  return static_cast<unsigned char>(image.at(offset));
-}
 
 unsigned Word(const std::string& image, std::size_t offset) {
   return Byte(image, offset) | (Byte(image, offset + 1) << 8);
@@ -316,13 +302,7 @@ TEST(KX21, OverlongTextsAreRefusedWithFieldAndLimit) {
   for (const auto& c : cases) {
     TKX21Config m = Fresh();
     c.set(m.Data());
-    try {
-      m.ToDevice();
-      ADD_FAILURE() << c.field << ": no TFieldTooLong";
-    } catch (const TFieldTooLong& e) {
-      EXPECT_EQ(e.Field(), c.field);
-      EXPECT_EQ(e.Limit(), c.limit);
-    }
+    ExpectTooLong(m, c.field, c.limit);
   }
   TKX21Config m = Fresh();
   m.Data().Pin = "1234";
@@ -543,10 +523,7 @@ TEST(KX21, ToJsonIsStableReadsBackAndKeepsItsKeyOrder) {
   EXPECT_EQ(back.ToJson(), once);
   EXPECT_EQ(back.Data(), c.Data());
 
-  const auto j = nlohmann::ordered_json::parse(once);
-  std::string keys;
-  for (const auto& [key, value] : j.items()) keys += key + " ";
-  EXPECT_EQ(keys,
+  EXPECT_EQ(KeysOf(once),
             "pin apn guse beep guarderroruse phone ip period gperiod memory delayin delayout gtry "
             "try poweruse simadmin smsadmin batuse kods zoneuse zonetype ");
 }
