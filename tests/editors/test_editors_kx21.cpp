@@ -244,7 +244,7 @@ TEST(KX21, ServerAddressesAndPorts) {
   std::string image = Fresh().ToDevice();
   image.replace(104, 6, "\xC0\xA8\x00\x01\xFF\xFF"s);
   image.replace(110, 6, "\x00\x00\x00\x00\x00\x00"s);
-  const TKX21Data& d = Loaded(image).Data();
+  const TKX21Data d = Loaded(image).Data();
   EXPECT_EQ(d.Ip, (std::array<std::string, 2>{"192.168.0.1", "0.0.0.0"}));
   EXPECT_EQ(d.Port, (std::array<std::string, 2>{"65535", "0"}));
 }
