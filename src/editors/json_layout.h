@@ -160,8 +160,8 @@ struct TJsonField {
   static long long Integer(const TJsonField& f, const TJson* v) {
     if (v == nullptr) return 0;
     if (v->is_number_unsigned()) {
-      return static_cast<long long>(std::min<std::uint64_t>(
-          v->template get<std::uint64_t>(), std::numeric_limits<long long>::max()));
+      return static_cast<long long>(std::min<std::uint64_t>(v->template get<std::uint64_t>(),
+                                                            std::numeric_limits<long long>::max()));
     }
     if (!v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
     return v->template get<std::int64_t>();
@@ -226,7 +226,8 @@ struct TJsonField {
       const TJson* e = Element(a, i);
       if (e != nullptr && !e->is_number_integer()) Fail(f, TJsonShapeError::kNotCode);
       const long long n = Integer(f, e);
-      if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) Fail(f, TJsonShapeError::kNotCode);
+      if (n < 0 || n > std::numeric_limits<std::uint32_t>::max())
+        Fail(f, TJsonShapeError::kNotCode);
       rows[i].Code = CodeText(static_cast<unsigned>(n));
     }
   }

@@ -89,10 +89,9 @@ TEST(KX21, InitGivesTheDefaultsImage) {
     unsigned Value;
   };
   const TByte bytes[] = {
-      {5, 0},  {6, 5},   {7, 1},   {8, 0},   {9, 3},   {10, 4},  {11, 1},  {12, 0},
-      {13, 1}, {14, 1},  {15, 1},  {16, 1},  {17, 1},  {18, 30}, {19, 30}, {20, 7},
-      {21, 1}, {22, 1},  {23, 1},  {24, 0},  {38, 0},  {52, 0},  {66, 0},  {100, 0},
-      {101, 0}, {102, 2}, {103, 0},
+      {5, 0},  {6, 5},  {7, 1},  {8, 0},  {9, 3},   {10, 4},  {11, 1},  {12, 0},  {13, 1},
+      {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 30}, {19, 30}, {20, 7},  {21, 1},  {22, 1},
+      {23, 1}, {24, 0}, {38, 0}, {52, 0}, {66, 0},  {100, 0}, {101, 0}, {102, 2}, {103, 0},
   };
   for (const auto& b : bytes) EXPECT_EQ(Byte(image, b.Offset), b.Value) << "byte " << b.Offset;
   EXPECT_EQ(Word(image, 108), 3030u);
@@ -180,10 +179,10 @@ TEST(KX21, ArmingByPulseIsWrittenAs6AndReadBack) {
 // whatever lists the editor showed before.
 TEST(KX21, ZoneOneTypeIsSetBeforeTheSelectionsItsListsHold) {
   std::string wide = Fresh().ToDevice();
-  wide[20] = 1;   // zone 1 around the clock...
-  wide[12] = 5;   // ...with an end-of-line resistor
-  wide[21] = 3;   // zone 2 walk-through
-  wide[23] = 4;   // zone 4 entry
+  wide[20] = 1;             // zone 1 around the clock...
+  wide[12] = 5;             // ...with an end-of-line resistor
+  wide[21] = 3;             // zone 2 walk-through
+  wide[23] = 4;             // zone 4 entry
   TKX21Config c = Fresh();  // shows the short lists of communicator arming
   c.FromDevice(wide);
   EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor);
@@ -296,7 +295,9 @@ TEST(KX21, OverlongTextsAreRefusedWithFieldAndLimit) {
   const TCase cases[] = {
       {[](TKX21Data& d) { d.Pin = "12345"; }, "PIN", 4},
       {[](TKX21Data& d) { d.Phone[3] = std::string(14, '1'); }, "Телефон ПЦН 4", 13},
-      {[](TKX21Data& d) { d.Apn = {std::string(50, 'a'), "u", "pppppp"}; },
+      {[](TKX21Data& d) {
+         d.Apn = {std::string(50, 'a'), "u", "pppppp"};
+       },
        "APN, пользователь и пароль", 63},
   };
   for (const auto& c : cases) {
@@ -477,21 +478,11 @@ TEST(KX21, FileFailuresChangeNothing) {
     nlohmann::ordered_json Value;  // null: the member is removed
   };
   const TCase cases[] = {
-      {"kods", nullptr},
-      {"phone", nullptr},
-      {"ip", nullptr},
-      {"zoneuse", nullptr},
-      {"zonetype", nullptr},
-      {"kods", {1, -1}},
-      {"kods", {1, "1A"}},
-      {"kods", {1.5}},
-      {"kods", {4294967296LL}},
-      {"kods", 15},
-      {"ip", {7}},
-      {"zoneuse", {1, "2"}},
-      {"zonetype", {true}},
-      {"pin", "XYZ1"},
-      {"apn", "\"a,b\",\"u\",\"p\""},
+      {"kods", nullptr},    {"phone", nullptr},    {"ip", nullptr},
+      {"zoneuse", nullptr}, {"zonetype", nullptr}, {"kods", {1, -1}},
+      {"kods", {1, "1A"}},  {"kods", {1.5}},       {"kods", {4294967296LL}},
+      {"kods", 15},         {"ip", {7}},           {"zoneuse", {1, "2"}},
+      {"zonetype", {true}}, {"pin", "XYZ1"},       {"apn", "\"a,b\",\"u\",\"p\""},
   };
   TKX21Config c = Loaded(FullImage());
   const std::string before = c.ToJson();

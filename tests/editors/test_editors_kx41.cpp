@@ -274,7 +274,8 @@ TEST(KX41, ToJsonIsStableAndReadsBack) {
   ASSERT_TRUE(back.FromJson(once));
   EXPECT_EQ(back.ToJson(), once);
 
-  EXPECT_EQ(KeysOf(once), "pin apn phone ip period gperiod gtry try e000 power shleif vuser remote ");
+  EXPECT_EQ(KeysOf(once),
+            "pin apn phone ip period gperiod gtry try e000 power shleif vuser remote ");
   EXPECT_EQ(nlohmann::ordered_json::parse(once)["pin"], "655F0466");
 }
 

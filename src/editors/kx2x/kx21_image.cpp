@@ -53,26 +53,26 @@ constexpr F kFields[] = {
     F::Text(38, 14, KX_REF(Phone[1]), "Телефон ПЦН 2"),
     F::Text(52, 14, KX_REF(Phone[2]), "Телефон ПЦН 3"),
     F::Text(66, 14, KX_REF(Phone[3]), "Телефон ПЦН 4"),
-    F::EventCode(80, KX_REF(Codes), 4),    // zone 1 alarm
-    F::EventCode(81, KX_REF(Codes), 6),    // zone 2 alarm
-    F::EventCode(82, KX_REF(Codes), 8),    // zone 3 alarm
-    F::EventCode(83, KX_REF(Codes), 10),   // zone 4 alarm
-    F::EventCode(84, KX_REF(Codes), 14),   // battery low
-    F::EventCode(85, KX_REF(Codes), 12),   // mains failure
-    F::EventCode(86, KX_REF(Codes), 17),   // guard restored
-    F::EventCode(87, KX_REF(Codes), 2),    // arming
-    F::EventCode(88, KX_REF(Codes), 5),    // zone 1 restore
-    F::EventCode(89, KX_REF(Codes), 7),    // zone 2 restore
-    F::EventCode(90, KX_REF(Codes), 9),    // zone 3 restore
-    F::EventCode(91, KX_REF(Codes), 11),   // zone 4 restore
-    F::EventCode(92, KX_REF(Codes), 15),   // battery restored
-    F::EventCode(93, KX_REF(Codes), 13),   // mains restored
-    F::EventCode(94, KX_REF(Codes), 16),   // remote arming
-    F::EventCode(95, KX_REF(Codes), 3),    // disarming
-    F::EventCode(96, KX_REF(Codes), 0),    // power on
-    F::EventCode(97, KX_REF(Codes), 19),   // failed arming
-    F::EventCode(98, KX_REF(Codes), 1),    // periodic test
-    F::EventCode(99, KX_REF(Codes), 18),   // early opening
+    F::EventCode(80, KX_REF(Codes), 4),   // zone 1 alarm
+    F::EventCode(81, KX_REF(Codes), 6),   // zone 2 alarm
+    F::EventCode(82, KX_REF(Codes), 8),   // zone 3 alarm
+    F::EventCode(83, KX_REF(Codes), 10),  // zone 4 alarm
+    F::EventCode(84, KX_REF(Codes), 14),  // battery low
+    F::EventCode(85, KX_REF(Codes), 12),  // mains failure
+    F::EventCode(86, KX_REF(Codes), 17),  // guard restored
+    F::EventCode(87, KX_REF(Codes), 2),   // arming
+    F::EventCode(88, KX_REF(Codes), 5),   // zone 1 restore
+    F::EventCode(89, KX_REF(Codes), 7),   // zone 2 restore
+    F::EventCode(90, KX_REF(Codes), 9),   // zone 3 restore
+    F::EventCode(91, KX_REF(Codes), 11),  // zone 4 restore
+    F::EventCode(92, KX_REF(Codes), 15),  // battery restored
+    F::EventCode(93, KX_REF(Codes), 13),  // mains restored
+    F::EventCode(94, KX_REF(Codes), 16),  // remote arming
+    F::EventCode(95, KX_REF(Codes), 3),   // disarming
+    F::EventCode(96, KX_REF(Codes), 0),   // power on
+    F::EventCode(97, KX_REF(Codes), 19),  // failed arming
+    F::EventCode(98, KX_REF(Codes), 1),   // periodic test
+    F::EventCode(99, KX_REF(Codes), 18),  // early opening
     F::Flag(100, KX_REF(Beep)),
     F::Reserved(101, 1),
     F::Count8(102, KX_REF(GprsTry), C::kGprsTryRange),
