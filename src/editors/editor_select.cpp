@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "editors/kx2x/kx21_config.h"
 #include "editors/kx4x/kx41_config.h"
 
 namespace {
@@ -139,6 +140,7 @@ std::unique_ptr<IKXConfig> Make() {
 
 // One row per editor that has a configuration model.
 constexpr TModelFactory kModels[] = {
+    {TEditorKind::KX21, &Make<TKX21Config>},
     {TEditorKind::KX41, &Make<TKX41Config>},
 };
 

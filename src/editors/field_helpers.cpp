@@ -96,6 +96,17 @@ void IPv4ToBytes(std::span<char, 4> bytes, std::string_view text) {
   }
 }
 
+std::optional<std::uint32_t> PortValue(std::string_view text) {
+  constexpr std::uint32_t kLargest = 2147483647;
+  if (text.empty() || text.size() > 10 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
+  if (value > kLargest) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
 std::string TrimText(std::string_view text) {
   std::size_t b = 0;
   std::size_t e = text.size();

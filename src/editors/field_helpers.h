@@ -2,6 +2,8 @@
 // rules for every device editor.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +28,13 @@ bool IsValidIPv4(std::string_view text);
 // integer (0 when it is not one) and stored as its low 8 bits. Bytes without a
 // part in the text are left as they are.
 void IPv4ToBytes(std::span<char, 4> bytes, std::string_view text);
+
+// The number a port text stands for: decimal digits only (no sign, no blanks),
+// at most 2147483647, the largest value the device tools ever read a port
+// text into. Anything else is no number; an image then gets the editor's
+// default port, and the edit shows red. A number above 65535 is a number:
+// the image keeps its low 16 bits.
+std::optional<std::uint32_t> PortValue(std::string_view text);
 
 // Blanks and control characters removed from both ends.
 std::string TrimText(std::string_view text);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "editors/event_codes.h"
 #include "editors/field_types.h"
 
 // A handle on one member of the data `D`: `Get` for rendering (images, files),
@@ -28,9 +30,29 @@ struct TRef {
     return d.member;     \
   }
 
+// A server as one file text "address:port" and two edits.
+template <class D>
+struct TAddressRef {
+  TRef<D, std::string> Addr{};
+  TRef<D, std::string> Port{};
+};
+
+// How a selection travels as a code byte. Devices number their entries in
+// their own way (gaps, several codes for one entry), so both directions are
+// tables: Codes[entry] is written for an entry and None for no selection; a
+// code read selects Entries[code], and a code past Entries, or an Entries
+// value of -1, selects nothing.
+struct TCodeTable {
+  std::span<const int> Codes;
+  std::span<const int> Entries;
+  int None = 0;
+};
+
 // What a row binds: the slot its kind uses (a text kind uses Text, a count
 // kind Number and Range, the APN kind Apn with Flag as its guard, the array
-// kinds Texts or Flags).
+// kinds Texts, Flags, Numbers or Addresses, the event-code kinds Codes and
+// Row, a coded selection Number and Table). Fallback is the value a kind
+// substitutes for one it cannot use (the port of a text that is no number).
 template <class D>
 struct TBinding {
   TRef<D, std::string> Text{};
@@ -40,6 +62,12 @@ struct TBinding {
   std::span<const TRef<D, std::string>> Texts{};
   std::span<const TRef<D, bool>> Flags{};
   TSpinRange Range{0, 0};
+  TRef<D, TEventCodes> Codes{};
+  std::size_t Row = 0;
+  std::span<const TRef<D, int>> Numbers{};
+  std::span<const TAddressRef<D>> Addresses{};
+  const TCodeTable* Table = nullptr;
+  int Fallback = 0;
 };
 
 // Rows that only some editor variants carry name them in a mask (variants are

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "editors/apn.h"
+#include "editors/event_codes.h"
 #include "editors/field_helpers.h"
 #include "editors/field_ref.h"
 #include "editors/kx_config.h"
@@ -72,6 +73,34 @@ struct TImageField {
                                          const char* name) {
     return {offset, width, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}, name};
   }
+  // The APN triple as one text, always written; reading ticks nothing (for
+  // devices that keep the GPRS switch in a byte of its own).
+  static constexpr TImageField ApnTriple(std::size_t offset, std::size_t width,
+                                         TRef<D, TApnTriple> apn, const char* name) {
+    return {offset, width, &ReadApn, &WriteApn, {.Apn = apn}, name};
+  }
+  // A dotted IPv4 address as four bytes, first number first (IPv4ToBytes);
+  // parts missing from the text are 0. Read back as "a.b.c.d" in decimal.
+  static constexpr TImageField IPv4(std::size_t offset, TRef<D, std::string> ref) {
+    return {offset, 4, &ReadIPv4, &WriteIPv4, {.Text = ref}};
+  }
+  // A port typed as text, in two bytes, little-endian: the text's number
+  // (PortValue) or `fallback` when it is none, its low 16 bits either way.
+  // Read back as decimal text.
+  static constexpr TImageField Port16(std::size_t offset, TRef<D, std::string> ref, int fallback) {
+    return {offset, 2, &ReadPort, &WritePort, {.Text = ref, .Fallback = fallback}};
+  }
+  // A selection (entry number, -1 for none) as one code byte through `table`.
+  static constexpr TImageField CodedIndex(std::size_t offset, TRef<D, int> ref,
+                                          const TCodeTable& table) {
+    return {offset, 1, &ReadCoded, &WriteCoded, {.Number = ref, .Table = &table}};
+  }
+  // Row `row` of an event-code list (hidden or not) as one byte: the low 8
+  // bits of its code; read back as two upper-case hexadecimal digits.
+  static constexpr TImageField EventCode(std::size_t offset, TRef<D, TEventCodes> codes,
+                                         std::size_t row) {
+    return {offset, 1, &ReadEventCode, &WriteEventCode, {.Codes = codes, .Row = row}};
+  }
 
  private:
   static void ReadText(const TImageField& f, std::string_view field, D& d) {
@@ -109,10 +138,49 @@ struct TImageField {
   static void ReadApn(const TImageField& f, std::string_view field, D& d) {
     TApnTriple& apn = f.Bind.Apn.Mut(d);
     apn = ApnFromText(BufToStr(field));
-    f.Bind.Flag.Mut(d) = !apn.Apn.empty();
+    if (f.Bind.Flag.Mut != nullptr) f.Bind.Flag.Mut(d) = !apn.Apn.empty();
   }
   static void WriteApn(const TImageField& f, const D& d, std::span<char> field) {
-    StrToBuf(field, f.Bind.Flag.Get(d) ? ApnToText(f.Bind.Apn.Get(d)) : std::string(), f.Name);
+    const bool open = f.Bind.Flag.Get == nullptr || f.Bind.Flag.Get(d);
+    StrToBuf(field, open ? ApnToText(f.Bind.Apn.Get(d)) : std::string(), f.Name);
+  }
+  static void ReadIPv4(const TImageField& f, std::string_view field, D& d) {
+    std::string text;
+    for (const char b : field) {
+      if (!text.empty()) text += '.';
+      text += std::to_string(static_cast<unsigned char>(b));
+    }
+    f.Bind.Text.Mut(d) = text;
+  }
+  static void WriteIPv4(const TImageField& f, const D& d, std::span<char> field) {
+    std::fill(field.begin(), field.end(), '\0');
+    IPv4ToBytes(field.template first<4>(), f.Bind.Text.Get(d));
+  }
+  static void ReadPort(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Text.Mut(d) = std::to_string(ReadLE(field));
+  }
+  static void WritePort(const TImageField& f, const D& d, std::span<char> field) {
+    const std::uint32_t port =
+        PortValue(f.Bind.Text.Get(d)).value_or(static_cast<std::uint32_t>(f.Bind.Fallback));
+    field[0] = static_cast<char>(port & 0xFF);
+    field[1] = static_cast<char>((port >> 8) & 0xFF);
+  }
+  static void ReadCoded(const TImageField& f, std::string_view field, D& d) {
+    const auto code = static_cast<unsigned char>(field[0]);
+    const auto& entries = f.Bind.Table->Entries;
+    f.Bind.Number.Mut(d) = code < entries.size() ? entries[code] : -1;
+  }
+  static void WriteCoded(const TImageField& f, const D& d, std::span<char> field) {
+    const TCodeTable& t = *f.Bind.Table;
+    const int entry = f.Bind.Number.Get(d);
+    const bool chosen = entry >= 0 && static_cast<std::size_t>(entry) < t.Codes.size();
+    field[0] = static_cast<char>(chosen ? t.Codes[static_cast<std::size_t>(entry)] : t.None);
+  }
+  static void ReadEventCode(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Codes.Mut(d).at(f.Bind.Row).Code = CodeText(static_cast<unsigned char>(field[0]));
+  }
+  static void WriteEventCode(const TImageField& f, const D& d, std::span<char> field) {
+    field[0] = static_cast<char>(CodeValue(f.Bind.Codes.Get(d).at(f.Bind.Row).Code) & 0xFF);
   }
 };
 

@@ -16,6 +16,7 @@
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
+#include "editors/event_codes.h"
 #include "editors/field_helpers.h"
 #include "editors/field_ref.h"
 #include "editors/file_json.h"
@@ -32,6 +33,7 @@ class TJsonShapeError : public std::runtime_error {
   static constexpr const char* kNotInteger = "Ожидается целое число";
   static constexpr const char* kNotArray = "Ожидается массив";
   static constexpr const char* kMissing = "Обязательный ключ отсутствует";
+  static constexpr const char* kNotCode = "Ожидается код события: целое число от 0 до 4294967295";
   // Why a whole text cannot be read.
   static constexpr const char* kNotObject = "В файле нет объекта JSON";
   static constexpr const char* kUnreadable = "Файл не удалось прочитать";
@@ -92,6 +94,38 @@ struct TJsonField {
   static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard) {
     return {key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
   }
+  // The APN triple as one string, always written; reading ticks nothing (for
+  // devices that keep the GPRS switch in a member of its own). Missing reads
+  // as empty; a part with a comma or quote fails the file.
+  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn) {
+    return {key, &ReadApn, &WriteApn, {.Apn = apn}};
+  }
+  // An event-code list as an array of integers, element i for row i, hidden
+  // rows included: the number the code stands for. Read back as upper-case
+  // hexadecimal, so a code above FF (which an image cannot hold) survives the
+  // file. Required; a missing element reads as 0; an element that is not an
+  // integer from 0 to 4294967295 fails the file.
+  static constexpr TJsonField Codes(const char* key, TRef<D, TEventCodes> codes) {
+    return {key, &ReadCodes, &WriteCodes, {.Codes = codes}};
+  }
+  // Servers as an array of "address:port" strings, one per ref, both parts
+  // trimmed. Reading splits at the first colon and keeps at most
+  // kMaxPortChars of the port; a text without a colon is all address, with
+  // `fallbackPort` as its port. Required; a missing element reads as empty.
+  static constexpr TJsonField Addresses(const char* key, std::span<const TAddressRef<D>> refs,
+                                        int fallbackPort) {
+    return {key, &ReadAddresses, &WriteAddresses, {.Addresses = refs, .Fallback = fallbackPort}};
+  }
+  // Selections (entry numbers, -1 for none) in lists of `count` entries, one
+  // per ref. Required; a missing element reads as 0. A value without an entry
+  // in the list (outside -1 to count - 1) reads as no selection: the file is
+  // still usable, and the technician sees the selector empty.
+  static constexpr TJsonField Selections(const char* key, std::span<const TRef<D, int>> refs,
+                                         int count) {
+    return {key, &ReadSelections, &WriteSelections, {.Range = {-1, count - 1}, .Numbers = refs}};
+  }
+
+  static constexpr std::size_t kMaxPortChars = 100;
 
  private:
   [[noreturn]] static void Fail(const TJsonField& f, const std::string& what) {
@@ -122,18 +156,19 @@ struct TJsonField {
   static TJson WriteString(const TJsonField& f, const D& d) {
     return Cp1251ToUtf8(TrimText(f.Bind.Text.Get(d)));
   }
-  static void ReadInt(const TJsonField& f, const TJson* v, D& d) {
-    long long n = 0;
-    if (v != nullptr) {
-      if (v->is_number_unsigned()) {
-        n = static_cast<long long>(std::min<std::uint64_t>(v->template get<std::uint64_t>(),
-                                                           std::numeric_limits<int>::max()));
-      } else if (v->is_number_integer()) {
-        n = v->template get<std::int64_t>();
-      } else {
-        Fail(f, TJsonShapeError::kNotInteger);
-      }
+  // A JSON integer; one too large for long long reads as its largest value.
+  static long long Integer(const TJsonField& f, const TJson* v) {
+    if (v == nullptr) return 0;
+    if (v->is_number_unsigned()) {
+      return static_cast<long long>(std::min<std::uint64_t>(v->template get<std::uint64_t>(),
+                                                            std::numeric_limits<long long>::max()));
     }
+    if (!v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
+    return v->template get<std::int64_t>();
+  }
+
+  static void ReadInt(const TJsonField& f, const TJson* v, D& d) {
+    const long long n = Integer(f, v);
     const auto r = f.Bind.Range;
     f.Bind.Number.Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
   }
@@ -178,10 +213,58 @@ struct TJsonField {
     TApnTriple& apn = f.Bind.Apn.Mut(d);
     std::string problem;
     if (!ApnFromTextExact(Text(f, v), apn, problem)) Fail(f, problem);
-    f.Bind.Flag.Mut(d) = !apn.Apn.empty();
+    if (f.Bind.Flag.Mut != nullptr) f.Bind.Flag.Mut(d) = !apn.Apn.empty();
   }
   static TJson WriteApn(const TJsonField& f, const D& d) {
-    return f.Bind.Flag.Get(d) ? Cp1251ToUtf8(ApnToText(f.Bind.Apn.Get(d))) : std::string();
+    const bool open = f.Bind.Flag.Get == nullptr || f.Bind.Flag.Get(d);
+    return open ? Cp1251ToUtf8(ApnToText(f.Bind.Apn.Get(d))) : std::string();
+  }
+  static void ReadCodes(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    TEventCodes& rows = f.Bind.Codes.Mut(d);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TJson* e = Element(a, i);
+      if (e != nullptr && !e->is_number_integer()) Fail(f, TJsonShapeError::kNotCode);
+      const long long n = Integer(f, e);
+      if (n < 0 || n > std::numeric_limits<std::uint32_t>::max())
+        Fail(f, TJsonShapeError::kNotCode);
+      rows[i].Code = CodeText(static_cast<unsigned>(n));
+    }
+  }
+  static TJson WriteCodes(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const TEventCodeRow& row : f.Bind.Codes.Get(d)) a.push_back(CodeValue(row.Code));
+    return a;
+  }
+  static void ReadAddresses(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Addresses.size(); ++i) {
+      const std::string text = Text(f, Element(a, i));
+      const std::size_t colon = text.find(':');
+      const TAddressRef<D>& ref = f.Bind.Addresses[i];
+      ref.Addr.Mut(d) = text.substr(0, colon);
+      ref.Port.Mut(d) = colon == std::string::npos ? std::to_string(f.Bind.Fallback)
+                                                   : text.substr(colon + 1, kMaxPortChars);
+    }
+  }
+  static TJson WriteAddresses(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const TAddressRef<D>& ref : f.Bind.Addresses)
+      a.push_back(Cp1251ToUtf8(TrimText(ref.Addr.Get(d)) + ":" + TrimText(ref.Port.Get(d))));
+    return a;
+  }
+  static void ReadSelections(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
+      const long long n = Integer(f, Element(a, i));
+      f.Bind.Numbers[i].Mut(d) =
+          n >= f.Bind.Range.Min && n <= f.Bind.Range.Max ? static_cast<int>(n) : -1;
+    }
+  }
+  static TJson WriteSelections(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const auto& ref : f.Bind.Numbers) a.push_back(ref.Get(d));
+    return a;
   }
 };
 

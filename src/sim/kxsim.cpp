@@ -13,11 +13,14 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "editors/cp1251.h"
+#include "editors/editor_select.h"
 #include "link/codec.h"
 #include "sim/sim_device.h"
 
@@ -29,7 +32,8 @@ constexpr const char* kUsage =
     "  --hw MAJOR.MINOR      hardware version (default 9.3)\n"
     "  --sw MAJOR.MINOR      firmware version (default 2.5)\n"
     "  --password TEXT       access password (default 9072)\n"
-    "  --image FILE          configuration image (default: 194 zero bytes)\n"
+    "  --image FILE          configuration image (default: zero bytes, as many as the\n"
+    "                        editor for the versions has; 194 without one)\n"
     "  --gid HEX12           GID, 12 hex digits (default 000000000000)\n"
     "  --write-error TEXT    refuse configuration writes with this detail\n"
     "  --unpaced             answer at full speed instead of 38400 baud\n"
@@ -115,6 +119,20 @@ std::string KeyValue(std::uint64_t n) {
   return bytes;
 }
 
+// Zero bytes as long as the image of the editor the versions choose, so that
+// every model can read the device as it starts; the simulator's own default
+// for versions without an editor model.
+std::string DefaultImage(const TSimOptions& options) {
+  const char report[] = {static_cast<char>(options.SwMinor), static_cast<char>(options.SwMajor),
+                         static_cast<char>(options.HwMinor), static_cast<char>(options.HwMajor)};
+  const TVersions versions = VersionsFromReport(std::string_view(report, sizeof report));
+  const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+  const std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  if (!model) return {};
+  model->Init(choice.Variant);
+  return std::string(model->ToDevice().size(), '\0');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +194,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  if (options.Image.empty()) options.Image = DefaultImage(options);
 
   std::optional<TSimDevice> device;
   try {

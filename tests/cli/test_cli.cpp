@@ -503,6 +503,23 @@ TEST_F(CliTest, KxsimTakesTypedTextAsTheDeviceWouldHoldIt) {
   }
 }
 
+// Started without an image, kxsim holds as many bytes as the editor for its
+// versions reads, so a KX-21 can be read, written and read back.
+TEST_F(CliTest, KxsimServesAnImageTheEditorCanRead) {
+  TKxsim sim({"--hw", "5.2", "--sw", "1.3", "--unpaced"});
+  ASSERT_FALSE(sim.Path().empty());
+  const TRun first = RunTool({"read", "-p", sim.Path()});
+  ASSERT_EQ(first.Exit, 0) << first.Err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(first.Out)["kods"].size(), 20u) << first.Out;
+
+  const std::string cfg = Fixture("kx21_full.cfg").string();
+  const TRun write = RunTool({"write", "-p", sim.Path(), cfg});
+  ASSERT_EQ(write.Exit, 0) << write.Err;
+  const TRun again = RunTool({"read", "-p", sim.Path()});
+  ASSERT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_EQ(again.Out, Slurp(cfg));
+}
+
 // Options kxsim cannot honour stop it at once with exit 2, before it offers a
 // terminal that would misbehave (or, for an image no frame can carry, die at
 // the first read).
@@ -602,6 +619,7 @@ struct TFixtureRow {
   const char* Sw;
 };
 const TFixtureRow kFixtureRows[] = {
+    {"kx21_full.bin", "kx21_full.cfg", "5.2", "1.3"},
     {"kx41_full.bin", "kx41_full.cfg", "9.3", "2.5"},
 };
 

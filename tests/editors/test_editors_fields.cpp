@@ -7,6 +7,7 @@
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
+#include "editors/event_codes.h"
 #include "editors/field_helpers.h"
 #include "editors/image_layout.h"
 #include "editors/json_layout.h"
@@ -253,4 +254,70 @@ TEST(Layout, RowOutsideTheImageIsRefused) {
   TToy d;
   EXPECT_THROW(layout.Write(d), std::logic_error);
   EXPECT_THROW(layout.Read("\0\0\0"s, d), std::logic_error);
+}
+
+TEST(Fields, PortValue) {
+  struct TCase {
+    const char* text;
+    long long value;  // -1: no number
+  };
+  const TCase cases[] = {
+      {"0", 0},           {"3030", 3030},      {"65535", 65535},
+      {"70000", 70000},   {"00080", 80},       {"2147483647", 2147483647LL},
+      {"2147483648", -1}, {"99999999999", -1}, {"", -1},
+      {"-1", -1},         {"+80", -1},         {" 80", -1},
+      {"80 ", -1},        {"8O", -1},          {"0x50", -1},
+  };
+  for (const auto& c : cases) {
+    const auto v = PortValue(c.text);
+    EXPECT_EQ(v ? static_cast<long long>(*v) : -1, c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(EventCodes, TextsAndValues) {
+  const std::pair<unsigned, const char*> texts[] = {
+      {0, "00"}, {0x0A, "0A"}, {0x3E, "3E"}, {0xFF, "FF"}, {300, "12C"}, {0xFFFFFFFFu, "FFFFFFFF"}};
+  for (const auto& [value, text] : texts) {
+    EXPECT_EQ(CodeText(value), text);
+    EXPECT_EQ(CodeValue(text), value);
+  }
+  EXPECT_EQ(CodeValue("2f"), 0x2Fu);
+  EXPECT_EQ(CodeValue("0"), 0u);
+  for (const char* bad : {"", "G1", "-1", " 1", "1 ", "0x1", "123456789"}) {
+    EXPECT_FALSE(IsCodeText(bad)) << '"' << bad << '"';
+    EXPECT_THROW(CodeValue(bad), std::invalid_argument) << '"' << bad << '"';
+  }
+}
+
+// Rows the device does not use stay in place: images and files keep their
+// positions, and they carry 0 until a code is read into them.
+namespace {
+struct TCoded {
+  TEventCodes Codes;
+};
+using TCF = TImageField<TCoded>;
+using TCJ = TJsonField<TCoded>;
+constexpr TEventCodeDefault kTwoRows[] = {{"Скрытое", "-1"}, {"Видимое", "1B"}};
+constexpr TCF kCodeBytes[] = {TCF::EventCode(0, KX_REF(Codes), 1),
+                              TCF::EventCode(1, KX_REF(Codes), 0)};
+constexpr TImageLayout<TCoded> kCodeImage{2, kCodeBytes};
+constexpr TCJ kCodeMembers[] = {TCJ::Codes("kods", KX_REF(Codes))};
+constexpr TJsonLayout<TCoded> kCodeFile{kCodeMembers};
+}  // namespace
+
+TEST(EventCodes, HiddenRowsKeepTheirPlace) {
+  TCoded d{BuildEventCodes(kTwoRows)};
+  ASSERT_EQ(d.Codes.size(), 2u);
+  EXPECT_EQ(d.Codes[0], (TEventCodeRow{"Скрытое", "0", true}));
+  EXPECT_EQ(d.Codes[1], (TEventCodeRow{"Видимое", "1B", false}));
+  EXPECT_EQ(kCodeImage.Write(d), "\x1B\x00"s);
+  EXPECT_EQ(kCodeFile.Object(d).dump(), R"({"kods":[0,27]})");
+
+  kCodeImage.Read("\x05\x7F"s, d);
+  EXPECT_EQ(d.Codes[0].Code, "7F");
+  EXPECT_TRUE(d.Codes[0].Hidden);
+  EXPECT_EQ(d.Codes[1].Code, "05");
+  ASSERT_TRUE(kCodeFile.Read(R"({"kods": [300]})", d));
+  EXPECT_EQ(d.Codes[0].Code, "12C");
+  EXPECT_EQ(d.Codes[1].Code, "00") << "a missing element reads as 0";
 }

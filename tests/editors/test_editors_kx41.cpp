@@ -1,10 +1,7 @@
 // The KX-41 model: its 194-byte image, its file members and its rules.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "editors/config_file.h"
@@ -12,22 +9,11 @@
 #include "editors/field_helpers.h"
 #include "editors/kx4x/kx41_config.h"
 #include "link/codec.h"
+#include "model_test_support.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TW_FIXTURES_DIR) / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-unsigned Byte(const std::string& image, std::size_t offset) {
-  return static_cast<unsigned char>(image.at(offset));
-}
 
 TKX41Config Loaded(const std::string& image) {
   TKX41Config c;
@@ -262,13 +248,7 @@ TEST(KX41, OverlongTextsAreRefusedWithFieldAndLimit) {
     TKX41Config m;
     m.Init(0);
     c.set(m.Data());
-    try {
-      m.ToDevice();
-      ADD_FAILURE() << c.field << ": no TFieldTooLong";
-    } catch (const TFieldTooLong& e) {
-      EXPECT_EQ(e.Field(), c.field);
-      EXPECT_EQ(e.Limit(), c.limit);
-    }
+    ExpectTooLong(m, c.field, c.limit);
   }
   TKX41Config m;
   m.Init(0);
@@ -341,11 +321,9 @@ TEST(KX41, ToJsonIsStableAndReadsBack) {
   ASSERT_TRUE(back.FromJson(once));
   EXPECT_EQ(back.ToJson(), once);
 
-  const auto j = nlohmann::ordered_json::parse(once);
-  std::string keys;
-  for (const auto& [key, value] : j.items()) keys += key + " ";
-  EXPECT_EQ(keys, "pin apn phone ip period gperiod gtry try e000 power shleif vuser remote ");
-  EXPECT_EQ(j["pin"], "655F0466");
+  EXPECT_EQ(KeysOf(once),
+            "pin apn phone ip period gperiod gtry try e000 power shleif vuser remote ");
+  EXPECT_EQ(nlohmann::ordered_json::parse(once)["pin"], "655F0466");
 }
 
 TEST(KX41, TextsTravelAsUnicodeEscapesAndAreTrimmed) {

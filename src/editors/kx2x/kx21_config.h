@@ -36,6 +36,7 @@ struct TKX21Data {
   std::array<std::string, 2> Port;  // decimal texts as typed
   TApnTriple Apn;
   TEventCodes Codes;  // 20 rows, kKX21EventCodes order
+  bool operator==(const TKX21Data&) const = default;
 };
 
 class TKX21Config : public IKXConfig {
@@ -101,6 +102,10 @@ class TKX21Config : public IKXConfig {
   bool GprsControlsEnabled() const { return FData.Gprs; }
 
  private:
+  // After reading: selections the lists of the zone 1 type just read do not
+  // offer become none.
+  void DropUnoffered();
+
   TKX21Data FData;
   std::string FJsonError;
 };

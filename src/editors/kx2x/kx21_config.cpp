@@ -1,0 +1,134 @@
+#include "editors/kx2x/kx21_config.h"
+
+#include "editors/kx2x/kx21_layout.h"
+
+namespace {
+
+// In the list's order; the image keeps them in another (kx21_image.cpp).
+constexpr TEventCodeDefault kKX21EventCodes[] = {
+    {"Включение питания", "0F"},
+    {"Периодический тест", "0A"},
+    {"Постановка в охрану", "21"},
+    {"Снятие с охраны", "31"},
+    {"Тревога Зоны №1", "01"},
+    {"Восстановление Зоны № 1", "11"},
+    {"Тревога Зоны №2", "02"},
+    {"Восстановление Зоны № 2", "12"},
+    {"Тревога Зоны №3", "03"},
+    {"Восстановление Зоны № 3", "13"},
+    {"Тревога Зоны №4", "04"},
+    {"Восстановление Зоны № 4", "14"},
+    {"Пропадание основного питания", "09"},
+    {"Восстановление основного питания", "19"},
+    {"Разряд аккумулятора", "1C"},
+    {"Восстановление аккумулятора", "1D"},
+    {"Удаленная постановка под охрану", "20"},
+    {"Восстановление режима охраны", "2F"},
+    {"Предварительное открытие", "0E"},
+    {"Неудачная постановка в охрану", "1E"},
+};
+
+constexpr int kZoneCount = 4;
+// Offered while zone 1 arms through the communicator.
+constexpr int kShortLineCount = 3;
+constexpr int kShortTypeCount = 2;
+
+}  // namespace
+
+std::span<const TEventCodeDefault> KX21EventCodes() {
+  return kKX21EventCodes;
+}
+
+// The KX-21 has a single behaviour, so the variant changes nothing.
+void TKX21Config::Init(int /*variant*/) {
+  FData = TKX21Data{};
+  FData.Codes = BuildEventCodes(KX21EventCodes());
+  Zone1TypeRule();
+  for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
+}
+
+void TKX21Config::FromDevice(const std::string& image) {
+  KX21ImageLayout().Read(image, FData);
+  DropUnoffered();
+  Zone1TypeRule();
+  for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
+}
+
+std::string TKX21Config::ToDevice() {
+  return KX21ImageLayout().Write(FData);
+}
+
+bool TKX21Config::FromJson(const std::string& text) {
+  if (!KX21JsonLayout().Read(text, FData, FJsonError)) return false;
+  DropUnoffered();
+  Zone1TypeRule();
+  return true;
+}
+
+std::string TKX21Config::ToJson() {
+  return KX21JsonLayout().Write(FData);
+}
+
+// Zone 1's type is taken first and decides the lists; what the other
+// selectors read is then set into those lists, and a selection the list does
+// not offer is none. Setting them before zone 1's type would look them up in
+// the lists of the zone 1 type the editor showed before, which loses a
+// walk-through zone read while the editor showed communicator arming.
+void TKX21Config::DropUnoffered() {
+  if (FData.ZoneUse[0] >= LineCount(0)) FData.ZoneUse[0] = -1;
+  for (int zone = 1; zone < kZoneCount; ++zone) {
+    int& type = FData.ZoneType[static_cast<std::size_t>(zone)];
+    if (type >= TypeCount(zone)) type = -1;
+  }
+}
+
+void TKX21Config::Zone1TypeRule() {
+  int& line1 = FData.ZoneUse[0];
+  if (ShortLists()) {
+    if (line1 == kLineResistor) line1 = kLineOpen;
+  } else if (DelaysEnabled()) {
+    line1 = kLineResistor;
+  }
+  // Keep the entry number where the list still has it; otherwise the first
+  // entry. No selection stays none.
+  for (int zone = 1; zone < kZoneCount; ++zone) {
+    int& type = FData.ZoneType[static_cast<std::size_t>(zone)];
+    if (type >= TypeCount(zone)) type = 0;
+  }
+}
+
+void TKX21Config::LineRule(int zone) {
+  const auto z = static_cast<std::size_t>(zone);
+  if (FData.ZoneUse.at(z) != kLineUnused) return;
+  FData.ZoneType[z] = 0;
+  Zone1TypeRule();
+}
+
+bool TKX21Config::ShortLists() const {
+  return FData.ZoneType[0] == kArmCommunicator;
+}
+
+int TKX21Config::LineCount(int zone) const {
+  return zone == 0 && ShortLists() ? kShortLineCount : static_cast<int>(std::size(kLineTypes));
+}
+
+int TKX21Config::TypeCount(int zone) const {
+  if (zone == 0) return static_cast<int>(std::size(kZone1Types));
+  return ShortLists() ? kShortTypeCount : static_cast<int>(std::size(kZoneTypes));
+}
+
+bool TKX21Config::DelaysEnabled() const {
+  return FData.ZoneType[0] == kArmLevel || FData.ZoneType[0] == kArmPulse;
+}
+
+bool TKX21Config::MemoryEnabled() const {
+  return !ShortLists();
+}
+
+bool TKX21Config::ZoneUse1Enabled() const {
+  return !DelaysEnabled();
+}
+
+bool TKX21Config::ZoneTypeEnabled(int zone) const {
+  return FData.ZoneUse.at(static_cast<std::size_t>(zone)) != kLineUnused;
+}
