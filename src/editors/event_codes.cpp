@@ -1,7 +1,6 @@
 #include "editors/event_codes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -42,10 +41,14 @@ std::string CodeText(unsigned value) {
 }
 
 unsigned CodeValue(std::string_view code) {
-  unsigned value = 0;
-  if (!IsCodeText(code) ||
-      std::from_chars(code.data(), code.data() + code.size(), value, 16).ec != std::errc{})
+  if (!IsCodeText(code))
     throw std::invalid_argument("not an event code: \"" + std::string(code) + "\"");
+  // At most eight digits: the value always fits.
+  unsigned value = 0;
+  for (const char c : code) {
+    const unsigned digit = c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
+    value = value * 16 + digit;
+  }
   return value;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "frames/kx2x/kx21_frame.h"
 #include "frames/kx4x/kx41_frame.h"
 
 namespace {
@@ -15,6 +16,7 @@ TEditorFrame* Make(QWidget* owner, IPrompts& prompts) {
 }
 
 constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
+    {TEditorKind::KX21, &Make<TfrmKX21>},
     {TEditorKind::KX41, &Make<TfrmKX41>},
 };
 

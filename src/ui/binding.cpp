@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ui/event_code_list.h"
 #include "ui/fields.h"
 
 namespace {
@@ -65,6 +66,14 @@ void TBinder::Index(QComboBox* box, int& field, TRule rule) {
   connect(box, &QComboBox::currentIndexChanged, this, [this, at] { ReadEntry(FEntries[at]); });
 }
 
+void TBinder::Codes(TEventCodeList* list, TEventCodes& rows, TRule rule) {
+  Add(list, TBindKind::Codes, std::move(rule)).Codes = &rows;
+  list->Codes()->SetRows(&rows);
+  const std::size_t at = FEntries.size() - 1;
+  connect(list->Codes(), &TEventCodeModel::CodeEdited, this,
+          [this, at] { ReadEntry(FEntries[at]); });
+}
+
 void TBinder::ReadEntry(const TBindEntry& e) {
   switch (e.Kind) {
     case TBindKind::Text:
@@ -79,6 +88,8 @@ void TBinder::ReadEntry(const TBindEntry& e) {
     case TBindKind::Index:
       *e.Number = static_cast<QComboBox*>(e.Control)->currentIndex();
       break;
+    case TBindKind::Codes:
+      break;  // the list's model wrote the row itself
   }
   if (e.Rule) e.Rule();
 }
@@ -86,6 +97,11 @@ void TBinder::ReadEntry(const TBindEntry& e) {
 void TBinder::ShowEntry(const TBindEntry& e) {
   if (e.Kind == TBindKind::Text) {
     SetEditText(static_cast<QLineEdit*>(e.Control), FromCp1251(*e.Text));
+    return;
+  }
+  if (e.Kind == TBindKind::Codes) {
+    // Views repaint; the model sends no edit signal.
+    static_cast<TEventCodeList*>(e.Control)->Codes()->Reload();
     return;
   }
   const QSignalBlocker block(e.Control);
@@ -106,8 +122,15 @@ void TBinder::ShowEntry(const TBindEntry& e) {
       break;
     }
     case TBindKind::Text:
+    case TBindKind::Codes:
       break;
   }
+}
+
+void TBinder::DetachLists() {
+  for (const TBindEntry& e : FEntries)
+    if (e.Kind == TBindKind::Codes)
+      static_cast<TEventCodeList*>(e.Control)->Codes()->SetRows(nullptr);
 }
 
 void TBinder::Show() const {

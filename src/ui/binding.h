@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/event_codes.h"
 #include "editors/field_types.h"
 
 class QAbstractButton;
@@ -17,21 +18,25 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QWidget;
+class TEventCodeList;
 
 enum class TBindKind {
   Text,   // QLineEdit  <-> std::string kept in Windows-1251
   Check,  // check box  <-> bool
   Spin,   // QSpinBox   <-> int within the entry's range
   Index,  // QComboBox  <-> item index, -1 for none
+  Codes,  // TEventCodeList <-> the rows of an event-code list
 };
 
 struct TBindEntry {
   QWidget* Control = nullptr;
   TBindKind Kind = TBindKind::Text;
-  // The field, by kind: Text uses Text, Check uses Flag, Spin and Index use Number.
+  // The field, by kind: Text uses Text, Check uses Flag, Spin and Index use
+  // Number, Codes uses Codes.
   std::string* Text = nullptr;
   bool* Flag = nullptr;
   int* Number = nullptr;
+  TEventCodes* Codes = nullptr;
   TSpinRange Range{0, 0};  // Spin only
   // The frame's rule for this control, run after its change reached the model.
   std::function<void()> Rule;
@@ -57,6 +62,12 @@ class TBinder : public QObject {
   // the technician sees.
   void Spin(QSpinBox* spin, int& field, TSpinRange range, TRule rule = {});
   void Index(QComboBox* box, int& field, TRule rule = {});
+  // The list works on the rows themselves; `rule` runs after a code edit.
+  void Codes(TEventCodeList* list, TEventCodes& rows, TRule rule = {});
+
+  // Lets go of the fields of event-code lists (their models hold the rows by
+  // address): called before the fields die, while the lists live on.
+  void DetachLists();
 
   // Every control from its field, without change signals and without rules.
   // A coloured edit is recoloured when its text really changed.

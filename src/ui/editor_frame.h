@@ -26,6 +26,9 @@ class TModelFrame : public TEditorFrame {
  public:
   // `prompts` shows the frame's own dialogs.
   TModelFrame(QWidget* owner, IPrompts& prompts);
+  // A frame's model dies before the frame's controls; nothing may reach it
+  // from them afterwards (an open code list commits when it loses focus).
+  ~TModelFrame() override;
 
   void Init(int variant) override;
   // A model that refuses the image throws, and nothing is shown then.
@@ -44,6 +47,11 @@ class TModelFrame : public TEditorFrame {
  protected:
   // The model the frame owns; it lives as long as the frame.
   virtual IKXConfig& Config() = 0;
+  // Before the controls show the model: what they offer (list contents) as
+  // the model's state wants it.
+  virtual void PrepareControls() {}
+  // Before ToDevice and ToJson: an in-place edit still open that counts.
+  virtual void TakePendingEdit() {}
   // After Init showed the defaults: what the variant changes in the controls.
   virtual void InitControls(int /*variant*/) {}
   // After a load (image, file) was shown: rules that follow the data,
@@ -51,6 +59,8 @@ class TModelFrame : public TEditorFrame {
   virtual void ModelLoaded() {}
 
   TBinder& Binder() { return FBinder; }
+  // PrepareControls, then every control from the model.
+  void ShowModel();
   IPrompts& Prompts() { return FPrompts; }
 
  private:

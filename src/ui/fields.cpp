@@ -1,5 +1,7 @@
 #include "ui/fields.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
@@ -42,6 +45,29 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* 
   return label;
 }
 
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text) {
+  return Named(new QCheckBox(Tr(text), parent), name);
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title) {
+  return Named(new QGroupBox(Tr(title), parent), name);
+}
+
+QTabWidget* MakePageControl(QWidget* frame) {
+  auto* top = new QVBoxLayout(frame);
+  top->setContentsMargins(0, 0, 0, 0);
+  auto* pages = Named(new QTabWidget(frame), "pgcMain");
+  top->addWidget(pages);
+  return pages;
+}
+
+QVBoxLayout* MakePage(QWidget*& page, const char* name) {
+  page = Named(new QWidget, name);
+  auto* layout = new QVBoxLayout(page);
+  Compact(layout);
+  return layout;
+}
+
 void SetupSpin(QSpinBox* spin, TSpinRange range) {
   spin->setRange(range.Min, range.Max);
 }
@@ -66,6 +92,13 @@ bool PhoneTextValid(const QString& text) {
 
 bool AddressTextValid(const QString& text) {
   return IsValidIPv4(ToCp1251(text));
+}
+
+bool PortTextValid(const QString& text) {
+  if (text.isEmpty() || text.size() > 5) return false;
+  for (QChar ch : text)
+    if (!IsAsciiDigit(ch)) return false;
+  return text.toInt() <= 65535;
 }
 
 bool PhoneCharAccepted(QChar ch, int caret) {
@@ -128,6 +161,11 @@ void SetupPhoneEdit(QLineEdit* edit) {
 void SetupAddressEdit(QLineEdit* edit) {
   InstallKeyFilter(edit, AddressCharAccepted);
   InstallColouring(edit, AddressTextValid);
+}
+
+void SetupPortEdit(QLineEdit* edit) {
+  InstallKeyFilter(edit, DigitCharAccepted);
+  InstallColouring(edit, PortTextValid);
 }
 
 void SetupApnEdit(QLineEdit* edit) {

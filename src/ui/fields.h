@@ -14,10 +14,13 @@
 #include "ui/new_pass_dialog.h"
 
 class IPrompts;
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QTabWidget;
+class QVBoxLayout;
 class QSpinBox;
 class QWidget;
 
@@ -40,6 +43,15 @@ W* Named(W* widget, const char* name) {
 
 // A named label with a UTF-8 caption, optionally the buddy of a control.
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr);
+// Named controls with UTF-8 captions.
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title);
+
+// An editor frame's page control ("pgcMain"), filling the frame.
+QTabWidget* MakePageControl(QWidget* frame);
+// A new page widget named `name` and its compact vertical layout; the page
+// goes onto the page control with AddScrollPage once it is filled.
+QVBoxLayout* MakePage(QWidget*& page, const char* name);
 
 // Range from the model; the spin box then clamps whatever it is given.
 void SetupSpin(QSpinBox* spin, TSpinRange range);
@@ -58,6 +70,8 @@ inline const QColor kInvalidTextColour{255, 0, 0};
 bool PhoneTextValid(const QString& text);
 // Valid address: a dotted quad IsValidIPv4 accepts.
 bool AddressTextValid(const QString& text);
+// Valid port: a decimal number not above 65535; empty is not valid.
+bool PortTextValid(const QString& text);
 
 // Characters the key filters let in.
 bool PhoneCharAccepted(QChar ch, int caret);    // digits; "+" only at the start
@@ -75,6 +89,8 @@ void InstallColouring(QLineEdit* edit, TTextCheck check);
 // Both, for the shared phone and address edits.
 void SetupPhoneEdit(QLineEdit* edit);
 void SetupAddressEdit(QLineEdit* edit);
+// Ports: digits only, coloured by PortTextValid.
+void SetupPortEdit(QLineEdit* edit);
 // The APN, its user and its password: the key filter alone (no colouring).
 void SetupApnEdit(QLineEdit* edit);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "recording_prompts.h"
 #include "sim/sim_device.h"
 #include "ui/editor_frame.h"
+#include "ui/event_code_list.h"
 #include "ui/login_dialog.h"
 #include "window_helpers.h"
 
@@ -350,6 +352,55 @@ TEST_F(WindowSimTest, Kx41EndToEnd) {
   EXPECT_EQ(phone1->text(), "9031234567");
   EXPECT_EQ(FWindow->Config()->ToDevice(), expected);
   EXPECT_TRUE(WaitUntil([&] { return !FWindow->IsSaveTinted(); }));
+  EXPECT_TRUE(FPrompts.Texts("error").empty());
+}
+
+// A KX-21 round through the window: its frame comes from the version report,
+// reads the device's image, and a zone type and an event code chosen in it
+// reach the device.
+TEST_F(WindowSimTest, Kx21EndToEnd) {
+  const std::string original = ReadFixture("kx21_full.bin");
+  ASSERT_EQ(original.size(), 186u);
+  TSimOptions options;
+  options.HwMajor = 5;
+  options.HwMinor = 2;
+  options.SwMajor = 1;
+  options.SwMinor = 3;
+  options.Image = original;
+  Start(options);
+  ConnectAndLogIn();
+  QWidget* frame = FWindow->Editor();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_STREQ(frame->metaObject()->className(), "TfrmKX21");
+  EXPECT_EQ(FWindow->lblVersion->text(), U("KX-21 v 5.2    FirmWare v 1.3"));
+
+  FWindow->btnConfigRead->click();
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация прочитана успешно!")); }));
+  EXPECT_EQ(frame->findChild<QLineEdit*>("edtPhone1")->text(), "+375291234567");
+  EXPECT_EQ(frame->findChild<QLineEdit*>("edtPort2")->text(), "65535");
+  auto* zoneType1 = frame->findChild<QComboBox*>("cbxZoneType1");
+  ASSERT_NE(zoneType1, nullptr);
+  EXPECT_EQ(zoneType1->currentText(), U("Постановочная импульс"));
+  auto* codes = frame->findChild<TEventCodeList*>("vtr1");
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(codes->Codes()->index(19, 1).data().toString(), "FF");
+
+  zoneType1->setCurrentIndex(0);  // "Круглосуточная"
+  frame->show();
+  codes->EditCode(0);  // "Включение питания", byte 96
+  QComboBox* list = codes->Editor()->Combo();
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(list->findText("3E"));
+  QTest::keyClick(list, Qt::Key_Return);
+
+  std::string expected = original;
+  expected[20] = 1;     // zone 1 type "Круглосуточная"
+  expected[96] = 0x3E;  // the chosen code
+  FWindow->btnConfigSave->click();
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация записана успешно!")); }));
+  EXPECT_EQ(FSim->LastWrittenImage(), expected);
   EXPECT_TRUE(FPrompts.Texts("error").empty());
 }
 

@@ -15,6 +15,7 @@
 
 #include "editors/cp1251.h"
 #include "ui/binding.h"
+#include "ui/event_code_list.h"
 
 namespace binding_check {
 
@@ -23,8 +24,10 @@ inline std::string Name(const QWidget* w) {
 }
 
 // Controls a technician can change: edits (not the inner edit of a spin or
-// combo box), check boxes and radio buttons, spin boxes, lists.
+// combo box), check boxes and radio buttons, spin boxes, lists, event-code
+// lists.
 inline bool IsEditable(const QWidget* w) {
+  if (qobject_cast<const TEventCodeList*>(w) != nullptr) return true;
   if (auto* edit = qobject_cast<const QLineEdit*>(w))
     return !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) &&
            !qobject_cast<const QComboBox*>(edit->parentWidget());
@@ -55,9 +58,10 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
   for (const TBindEntry& e : binder.Entries()) {
     ++n;
     const std::string name = Name(e.Control);
-    const void* field = e.Text != nullptr   ? static_cast<const void*>(e.Text)
-                        : e.Flag != nullptr ? static_cast<const void*>(e.Flag)
-                                            : static_cast<const void*>(e.Number);
+    const void* field = e.Text != nullptr    ? static_cast<const void*>(e.Text)
+                        : e.Flag != nullptr  ? static_cast<const void*>(e.Flag)
+                        : e.Codes != nullptr ? static_cast<const void*>(e.Codes)
+                                             : static_cast<const void*>(e.Number);
     ASSERT_NE(field, nullptr) << name;
     EXPECT_TRUE(fields.insert(field).second) << name << " shares its field with another control";
 
@@ -117,6 +121,26 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
           binder.Show();
           EXPECT_EQ(box->currentIndex(), i) << name;
         }
+        break;
+      }
+      case TBindKind::Codes: {
+        auto* list = qobject_cast<TEventCodeList*>(e.Control);
+        ASSERT_NE(list, nullptr) << name;
+        TEventCodeModel* codes = list->Codes();
+        ASSERT_EQ(codes->Rows(), e.Codes) << name;
+        ASSERT_EQ(codes->rowCount(), static_cast<int>(e.Codes->size())) << name;
+        for (int r = 0; r < codes->rowCount(); ++r) {
+          const QModelIndex code = codes->index(r, 1);
+          const QString edited = QString::fromStdString(CodeText(unsigned(r) + 0x20));
+          EXPECT_TRUE(codes->setData(code, edited, Qt::EditRole)) << name << " row " << r;
+          EXPECT_EQ((*e.Codes)[std::size_t(r)].Code, edited.toStdString()) << name << " row " << r;
+          (*e.Codes)[std::size_t(r)].Code = CodeText(unsigned(r) + 0x80);
+        }
+        binder.Show();
+        for (int r = 0; r < codes->rowCount(); ++r)
+          EXPECT_EQ(codes->index(r, 1).data().toString().toStdString(),
+                    CodeText(unsigned(r) + 0x80))
+              << name << " row " << r;
         break;
       }
     }

@@ -45,7 +45,7 @@ TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, promp
   setObjectName(QStringLiteral("frmKX41"));
   BuildControls();
   BindControls();
-  Binder().Show();
+  ShowModel();
   // At creation the GPRS period and attempts are open while the access texts
   // and addresses are not; the GPRS rule takes over from the first load.
   for (QLineEdit* edit : {edtAPN, edtAPNUser, edtAPNPass, edtIP1, edtIP2, edtIP3})
@@ -53,19 +53,14 @@ TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, promp
 }
 
 void TfrmKX41::BuildControls() {
-  auto* top = new QVBoxLayout(this);
-  top->setContentsMargins(0, 0, 0, 0);
-  pgcMain = Named(new QTabWidget(this), "pgcMain");
-  top->addWidget(pgcMain);
-  tabParams = Named(new QWidget, "tabParams");
-  auto* page = new QVBoxLayout(tabParams);
-  Compact(page);
+  pgcMain = MakePageControl(this);
+  QVBoxLayout* page = MakePage(tabParams, "tabParams");
 
   // "Общие"
-  grpCommon = Named(new QGroupBox(Tr(kGrpCommon), tabParams), "grpCommon");
+  grpCommon = MakeGroup(tabParams, "grpCommon", kGrpCommon);
   btnChangePin = Named(new QPushButton(Tr(kChangePin), grpCommon), "btnChangePin");
-  chbRemote = Named(new QCheckBox(Tr(kRemote), grpCommon), "chbRemote");
-  chbGPRS = Named(new QCheckBox(Tr(kGprs), grpCommon), "chbGPRS");
+  chbRemote = MakeCheck(grpCommon, "chbRemote", kRemote);
+  chbGPRS = MakeCheck(grpCommon, "chbGPRS", kGprs);
   {
     auto* row = new QHBoxLayout(grpCommon);
     row->addWidget(btnChangePin);
@@ -76,10 +71,10 @@ void TfrmKX41::BuildControls() {
   page->addWidget(grpCommon);
 
   // "Контроль "
-  grpControl = Named(new QGroupBox(Tr(kGrpControl), tabParams), "grpControl");
-  chbShleif1 = Named(new QCheckBox(Tr(kShleif1), grpControl), "chbShleif1");
-  chbShleif2 = Named(new QCheckBox(Tr(kShleif2), grpControl), "chbShleif2");
-  chbPower = Named(new QCheckBox(Tr(kPower), grpControl), "chbPower");
+  grpControl = MakeGroup(tabParams, "grpControl", kGrpControl);
+  chbShleif1 = MakeCheck(grpControl, "chbShleif1", kShleif1);
+  chbShleif2 = MakeCheck(grpControl, "chbShleif2", kShleif2);
+  chbPower = MakeCheck(grpControl, "chbPower", kPower);
   {
     auto* row = new QHBoxLayout(grpControl);
     row->addWidget(chbShleif1);
@@ -90,15 +85,15 @@ void TfrmKX41::BuildControls() {
   page->addWidget(grpControl);
 
   // "Голосовой канал" with the station phones inside
-  grpVoice = Named(new QGroupBox(Tr(kGrpVoice), tabParams), "grpVoice");
+  grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
   spnPeriod = Named(new QSpinBox(grpVoice), "spnPeriod");
   lblPeriod = MakeLabel(grpVoice, "lblPeriod", kPeriod, spnPeriod);
   lblPeriodUnit = MakeLabel(grpVoice, "lblPeriodUnit", kHours);
   spnTry = Named(new QSpinBox(grpVoice), "spnTry");
   lblTry = MakeLabel(grpVoice, "lblTry", kTry, spnTry);
-  chbVUser = Named(new QCheckBox(Tr(kVUser), grpVoice), "chbVUser");
-  chbE000 = Named(new QCheckBox(Tr(kE000), grpVoice), "chbE000");
-  grpPhones = Named(new QGroupBox(Tr(kGrpPhones), grpVoice), "grpPhones");
+  chbVUser = MakeCheck(grpVoice, "chbVUser", kVUser);
+  chbE000 = MakeCheck(grpVoice, "chbE000", kE000);
+  grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
   edtPhone1 = Named(new QLineEdit(grpPhones), "edtPhone1");
   edtPhone2 = Named(new QLineEdit(grpPhones), "edtPhone2");
   edtPhone3 = Named(new QLineEdit(grpPhones), "edtPhone3");
@@ -132,7 +127,7 @@ void TfrmKX41::BuildControls() {
   page->addWidget(grpVoice);
 
   // "GPRS" with the server addresses inside
-  grpGPRS = Named(new QGroupBox(Tr(kGrpGprs), tabParams), "grpGPRS");
+  grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
   spnGprsPeriod = Named(new QSpinBox(grpGPRS), "spnGprsPeriod");
   lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
   lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
@@ -144,7 +139,7 @@ void TfrmKX41::BuildControls() {
   lblAPN = MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN);
   lblAPNUser = MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser);
   lblAPNPass = MakeLabel(grpGPRS, "lblAPNPass", kApnPass, edtAPNPass);
-  grpIP = Named(new QGroupBox(Tr(kGrpIp), grpGPRS), "grpIP");
+  grpIP = MakeGroup(grpGPRS, "grpIP", kGrpIp);
   edtIP1 = Named(new QLineEdit(grpIP), "edtIP1");
   edtIP2 = Named(new QLineEdit(grpIP), "edtIP2");
   edtIP3 = Named(new QLineEdit(grpIP), "edtIP3");
