@@ -6,66 +6,34 @@
 #include <span>
 #include <string>
 
-#include "editors/event_codes.h"
-#include "editors/field_types.h"
+#include "editors/kx2x/kx2x_data.h"
 #include "editors/kx_config.h"
 
 // Selections are entry numbers in the FULL lists below (-1: none). Which part
 // of a list is offered depends on zone 1's type (ShortLists()); the rules keep
 // every selection inside what is offered.
-struct TKX21Data {
-  std::string Pin = "9072";  // SIM PIN, Windows-1251; no control shows it
-  bool Gprs = false;
-  bool Bat = true;
-  bool Power = true;
-  bool SmsAdmin = true;
+struct TKX21Data : TKX2xData {
   bool SimAdmin = true;
   bool GuardError = false;
-  bool Beep = false;
-  int DelayIn = 30;   // seconds
-  int DelayOut = 30;  // seconds
-  int Memory = 5;     // minutes
-  std::array<int, 4> ZoneType{3, 0, 0, 0};   // zone 1: kZone1Types; zones 2-4: kZoneTypes
-  std::array<int, 4> ZoneUse{-1, 1, 1, 1};   // kLineTypes
-  int Try = 3;
-  int Period = 4;  // hours
-  std::array<std::string, 4> Phone;
-  int GprsTry = 2;
-  int GprsPeriod = 0;  // minutes
-  std::array<std::string, 2> Ip;    // dotted quads as typed
-  std::array<std::string, 2> Port;  // decimal texts as typed
-  TApnTriple Apn;
-  TEventCodes Codes;  // 20 rows, kKX21EventCodes order
+  std::array<int, 4> ZoneType{3, 0, 0, 0};  // zone 1: kZone1Types; zones 2-4: kZoneTypes
+  std::array<int, 4> ZoneUse{-1, 1, 1, 1};  // kLineTypes
   bool operator==(const TKX21Data&) const = default;
 };
 
-class TKX21Config : public IKXConfig {
+class TKX21Config : public IKXConfig, public TKX2x {
  public:
   static constexpr std::size_t kImageSize = 186;
-  static constexpr TSpinRange kDelayRange{0, 180};
-  static constexpr TSpinRange kMemoryRange{0, 8};
-  static constexpr TSpinRange kTryRange{2, 5};
-  static constexpr TSpinRange kPeriodRange{1, 24};
-  static constexpr TSpinRange kGprsTryRange{1, 5};
-  static constexpr TSpinRange kGprsPeriodRange{0, 120};
+  static constexpr TSpinRange kDelayInRange{0, 180};
 
   // Entry texts (UTF-8), full lists.
   static constexpr const char* kZone1Types[] = {"Круглосуточная", "Постановочная потенциал",
                                                 "Постановочная импульс",
                                                 "Постановочная коммуникатор"};
-  static constexpr const char* kZoneTypes[] = {"Круглосуточная", "Охранная", "Проходная",
-                                               "Входная"};
-  static constexpr const char* kLineTypes[] = {"Не используется", "Нормально замкнут",
-                                               "Нормально разомкнут", "Оконечный резистор"};
   // Zone 1 types by entry.
   static constexpr int kAroundTheClock = 0;
   static constexpr int kArmLevel = 1;
   static constexpr int kArmPulse = 2;
   static constexpr int kArmCommunicator = 3;
-  // Line types by entry.
-  static constexpr int kLineUnused = 0;
-  static constexpr int kLineOpen = 2;
-  static constexpr int kLineResistor = 3;
 
   void Init(int variant) override;
   void FromDevice(const std::string& image) override;

@@ -252,8 +252,8 @@ void TfrmKX21::BindControls() {
   b.Check(chbSIMAdmin, d.SimAdmin);
   b.Check(chbGuardError, d.GuardError);
   b.Check(chbBeep, d.Beep, [this] { chbGPRSClick(); });
-  b.Spin(spnDElayIn, d.DelayIn, C::kDelayRange);
-  b.Spin(spnDelayOut, d.DelayOut, C::kDelayRange);
+  b.Spin(spnDElayIn, d.DelayIn, C::kDelayInRange);
+  b.Spin(spnDelayOut, d.DelayOut, C::kDelayOutRange);
   b.Spin(spnMemory, d.Memory, C::kMemoryRange);
   const auto types = ZoneTypes();
   const auto uses = ZoneUses();

@@ -1,0 +1,75 @@
+// KX-22 (hardware 6.x): the configuration model, the KX-21's twin with three
+// zones, a tamper input and 14 electronic keys. Variant 1 (firmware "2.1")
+// adds the object number and the internet option. Data and rules; the image
+// and file layouts live in kx22_image.cpp and kx22_json.cpp as tables.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editors/kx2x/kx2x_data.h"
+#include "editors/kx_config.h"
+
+struct TKX22Data : TKX2xData {
+  bool Outstate = false;  // external indication
+  bool Tamper = false;
+  bool Tones = false;  // the short protocol
+  bool Squawk = false;
+  bool PublicTcp = false;           // variant 1
+  std::string ObjectId = "123456";  // variant 1; Windows-1251
+  std::array<int, 3> ZoneType{0, 0, 0};  // kZoneTypes; no list ever shrinks
+  std::array<int, 3> ZoneUse{-1, 1, 1};  // kLineTypes
+  // Key slots 1 to 14: empty, or 12 upper-case hexadecimal digits.
+  std::array<std::string, 14> Keys;
+  bool operator==(const TKX22Data&) const = default;
+};
+
+class TKX22Config : public IKXConfig, public TKX2x {
+ public:
+  static constexpr std::size_t kImageSize = 300;          // variant 0
+  static constexpr std::size_t kImageSizeVariant1 = 309;  // variant 1
+  static constexpr TSpinRange kDelayInRange{0, 45};
+  static constexpr std::size_t kKeySlots = 14;
+
+  void Init(int variant) override;
+  void FromDevice(const std::string& image) override;
+  std::string ToDevice() override;
+  bool FromJson(const std::string& text) override;
+  std::string JsonError() const override { return FJsonError; }
+  std::string ToJson() override;
+  // Keys are stored through the frame, which asks the technician first
+  // (TakeKey); the model itself leaves notifications alone.
+  void KeyEvent(const std::string&) override {}
+
+  TKX22Data& Data() { return FData; }
+  const TKX22Data& Data() const { return FData; }
+  int Variant() const { return FVariant; }
+
+  // What a key notification asks for ("<key>" + the key's six bytes).
+  struct TKeyOffer {
+    std::string Key;         // 12 upper-case hexadecimal digits
+    int KnownSlot = -1;      // the slot (0-13) that holds it already, or -1
+    std::vector<int> Empty;  // empty slots (0-13), ascending, when not known
+  };
+  // Nothing for a text that is not a key notification, or one with fewer than
+  // six bytes after "<key>" (ignored).
+  static std::optional<TKeyOffer> OfferKey(const std::string& notification,
+                                           const std::array<std::string, 14>& keys);
+  // Stores `key` in slot `slot` (0-13).
+  void TakeKey(int slot, const std::string& key);
+  // Empties slot `slot`; the other keys keep their slots.
+  void DeleteKey(int slot);
+
+  bool GprsControlsEnabled() const { return FData.Gprs; }
+
+ private:
+  TKX22Data FData;
+  int FVariant = 0;
+  std::string FJsonError;
+};
+
+// The 46 rows of the KX-22 event-code list, in the list's order.
+std::span<const TEventCodeDefault> KX22EventCodes();
