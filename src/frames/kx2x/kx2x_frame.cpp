@@ -1,0 +1,266 @@
+#include "frames/kx2x/kx2x_frame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <string>
+
+#include "ui/event_code_list.h"
+#include "ui/fields.h"
+
+namespace {
+
+// The frame's own texts.
+const char* const kPageParams = "Параметры";
+const char* const kPageCodes = "Коды";
+const char* const kGrpCommon = "Общие";
+const char* const kGrpZones = "Шлейф";
+const char* const kGrpVoice = "Голосовой канал";
+const char* const kGrpPhones = "Телефоны ПЦН";
+const char* const kGrpGprs = "GPRS";
+const char* const kGrpIp = " IP : порт ";
+const char* const kChangePin = "Сменить PIN";
+const char* const kGprs = "GPRS";
+const char* const kBat = "Контроль батареи";
+const char* const kPower = "Контроль 220в";
+const char* const kSmsAdmin = "SMS конфигурирование";
+const char* const kBeep = "Звуковой сигнал";
+const char* const kDelayIn = "Задержка на вход";
+const char* const kDelayOut = "Задержка на выход";
+const char* const kMemory = "Память шлейфа";
+const char* const kSeconds = "сек";
+const char* const kMinutes = "мин";
+const char* const kHours = "час.";
+const char* const kZoneType = "Тип зоны";
+const char* const kZoneUse = "Тип шлейфа";
+const char* const kTry = "Попыток";
+const char* const kTestPeriod = "Период теста";
+const char* const kApn = "APN";
+const char* const kApnUser = "Пользователь";
+const char* const kApnPass = "Пароль";
+const char* const kNumbers[] = {"1", "2", "3", "4"};
+constexpr int kNameColumnWidth = 320;
+constexpr int kCodeColumnWidth = 55;
+
+QComboBox* MakeList(QWidget* parent, const char* name) {
+  auto* box = Named(new QComboBox(parent), name);
+  box->setEditable(false);
+  return box;
+}
+
+// Columns of the group "Общие": two rows of controls.
+constexpr int kCommonRows = 2;
+
+}  // namespace
+
+TfrmKX2x::TfrmKX2x(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {}
+
+void TfrmKX2x::BuildParams(int zones) {
+  pgcMain = MakePageControl(this);
+  QVBoxLayout* page = MakePage(tabParams, "tabParams");
+
+  // "Общие"
+  grpCommon = MakeGroup(tabParams, "grpCommon", kGrpCommon);
+  btnChangePin = Named(new QPushButton(Tr(kChangePin), grpCommon), "btnChangePin");
+  chbGPRS = MakeCheck(grpCommon, "chbGPRS", kGprs);
+  chbBat = MakeCheck(grpCommon, "chbBat", kBat);
+  chbPower = MakeCheck(grpCommon, "chbPower", kPower);
+  chbSMSAdmin = MakeCheck(grpCommon, "chbSMSAdmin", kSmsAdmin);
+  chbBeep = MakeCheck(grpCommon, "chbBeep", kBeep);
+  new QGridLayout(grpCommon);
+  AddToCommon({btnChangePin, chbGPRS, chbBat, chbPower, chbSMSAdmin, chbBeep});
+  page->addWidget(grpCommon);
+
+  // "Шлейф": delays and memory, then one row per zone
+  grpZones = MakeGroup(tabParams, "grpZones", kGrpZones);
+  spnDElayIn = Named(new QSpinBox(grpZones), "spnDElayIn");
+  spnDelayOut = Named(new QSpinBox(grpZones), "spnDelayOut");
+  spnMemory = Named(new QSpinBox(grpZones), "spnMemory");
+  QComboBox** const typeSlots[] = {&cbxZoneType1, &cbxZoneType2, &cbxZoneType3, &cbxZoneType4};
+  QComboBox** const useSlots[] = {&cbxZoneUse1, &cbxZoneUse2, &cbxZoneUse3, &cbxZoneUse4};
+  for (int z = 0; z < zones; ++z) {
+    *typeSlots[z] = MakeList(grpZones, ("cbxZoneType" + std::to_string(z + 1)).c_str());
+    *useSlots[z] = MakeList(grpZones, ("cbxZoneUse" + std::to_string(z + 1)).c_str());
+  }
+  {
+    auto* grid = new QGridLayout(grpZones);
+    grid->addWidget(MakeLabel(grpZones, "lblDelayIn", kDelayIn, spnDElayIn), 0, 0);
+    grid->addWidget(spnDElayIn, 0, 1);
+    grid->addWidget(MakeLabel(grpZones, "lblDelayInUnit", kSeconds), 0, 2);
+    grid->addWidget(MakeLabel(grpZones, "lblDelayOut", kDelayOut, spnDelayOut), 1, 0);
+    grid->addWidget(spnDelayOut, 1, 1);
+    grid->addWidget(MakeLabel(grpZones, "lblDelayOutUnit", kSeconds), 1, 2);
+    grid->addWidget(MakeLabel(grpZones, "lblMemory", kMemory, spnMemory), 2, 0);
+    grid->addWidget(spnMemory, 2, 1);
+    grid->addWidget(MakeLabel(grpZones, "lblMemoryUnit", kMinutes), 2, 2);
+    grid->addWidget(MakeLabel(grpZones, "lblZoneType", kZoneType), 3, 1);
+    grid->addWidget(MakeLabel(grpZones, "lblZoneUse", kZoneUse), 3, 3);
+    const auto types = ZoneTypes();
+    const auto uses = ZoneUses();
+    for (int z = 0; z < zones; ++z) {
+      const std::string name = "lblZone" + std::to_string(z + 1);
+      grid->addWidget(MakeLabel(grpZones, name.c_str(), kNumbers[z], types[std::size_t(z)]), 4 + z,
+                      0);
+      grid->addWidget(types[std::size_t(z)], 4 + z, 1, 1, 2);
+      grid->addWidget(uses[std::size_t(z)], 4 + z, 3);
+    }
+    grid->setColumnStretch(4, 1);
+  }
+  page->addWidget(grpZones);
+
+  // "Голосовой канал" with the station phones
+  grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
+  spnTry = Named(new QSpinBox(grpVoice), "spnTry");
+  spnPeriod = Named(new QSpinBox(grpVoice), "spnPeriod");
+  grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
+  edtPhone1 = Named(new QLineEdit(grpPhones), "edtPhone1");
+  edtPhone2 = Named(new QLineEdit(grpPhones), "edtPhone2");
+  edtPhone3 = Named(new QLineEdit(grpPhones), "edtPhone3");
+  edtPhone4 = Named(new QLineEdit(grpPhones), "edtPhone4");
+  {
+    auto* phones = new QGridLayout(grpPhones);
+    QLineEdit* const edits[] = {edtPhone1, edtPhone2, edtPhone3, edtPhone4};
+    for (int i = 0; i < 4; ++i) {
+      QLineEdit* edit = edits[i];
+      const std::string name = "lblPhone" + std::to_string(i + 1);
+      phones->addWidget(MakeLabel(grpPhones, name.c_str(), kNumbers[i], edit), i / 2, (i % 2) * 2);
+      phones->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+    }
+    auto* voice = new QGridLayout(grpVoice);
+    voice->addWidget(MakeLabel(grpVoice, "lblTry", kTry, spnTry), 0, 0);
+    voice->addWidget(spnTry, 0, 1);
+    voice->addWidget(MakeLabel(grpVoice, "lblPeriod", kTestPeriod, spnPeriod), 0, 2);
+    voice->addWidget(spnPeriod, 0, 3);
+    voice->addWidget(MakeLabel(grpVoice, "lblPeriodUnit", kHours), 0, 4);
+    voice->addWidget(grpPhones, 1, 0, 1, 6);
+    voice->setColumnStretch(5, 1);
+  }
+  page->addWidget(grpVoice);
+
+  // "GPRS" with the servers
+  grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
+  spnGprsTry = Named(new QSpinBox(grpGPRS), "spnGprsTry");
+  spnGprsPeriod = Named(new QSpinBox(grpGPRS), "spnGprsPeriod");
+  grpIP = MakeGroup(grpGPRS, "grpIP", kGrpIp);
+  edtIP1 = Named(new QLineEdit(grpIP), "edtIP1");
+  edtPort1 = Named(new QLineEdit(grpIP), "edtPort1");
+  edtIP2 = Named(new QLineEdit(grpIP), "edtIP2");
+  edtPort2 = Named(new QLineEdit(grpIP), "edtPort2");
+  edtAPN = Named(new QLineEdit(grpGPRS), "edtAPN");
+  edtAPNUser = Named(new QLineEdit(grpGPRS), "edtAPNUser");
+  edtAPNPass = Named(new QLineEdit(grpGPRS), "edtAPNPass");
+  {
+    auto* ips = new QGridLayout(grpIP);
+    ips->addWidget(MakeLabel(grpIP, "lblIP1", "1", edtIP1), 0, 0);
+    ips->addWidget(edtIP1, 0, 1);
+    ips->addWidget(MakeLabel(grpIP, "lblPort1", ":", edtPort1), 0, 2);
+    ips->addWidget(edtPort1, 0, 3);
+    ips->addWidget(MakeLabel(grpIP, "lblIP2", "2", edtIP2), 1, 0);
+    ips->addWidget(edtIP2, 1, 1);
+    ips->addWidget(MakeLabel(grpIP, "lblPort2", ":", edtPort2), 1, 2);
+    ips->addWidget(edtPort2, 1, 3);
+    ips->setColumnStretch(1, 3);
+    ips->setColumnStretch(3, 1);
+
+    auto* gprs = new QGridLayout(grpGPRS);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry), 0, 0);
+    gprs->addWidget(spnGprsTry, 0, 1);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriod", kTestPeriod, spnGprsPeriod), 1, 0);
+    gprs->addWidget(spnGprsPeriod, 1, 1);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes), 1, 2);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN), 0, 3);
+    gprs->addWidget(edtAPN, 0, 4);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser), 1, 3);
+    gprs->addWidget(edtAPNUser, 1, 4);
+    gprs->addWidget(MakeLabel(grpGPRS, "lblAPNPass", kApnPass, edtAPNPass), 2, 3);
+    gprs->addWidget(edtAPNPass, 2, 4);
+    gprs->addWidget(grpIP, 3, 0, 1, 5);
+    gprs->setColumnStretch(4, 1);
+  }
+  page->addWidget(grpGPRS);
+
+  page->addStretch();
+  AddScrollPage(pgcMain, tabParams, Tr(kPageParams));
+
+  for (QGroupBox* group : {grpZones, grpVoice, grpPhones, grpGPRS, grpIP}) Compact(group->layout());
+  Compact(grpCommon->layout());
+  for (QLineEdit* edit : {edtPhone1, edtPhone2, edtPhone3, edtPhone4}) SetupPhoneEdit(edit);
+  for (QLineEdit* edit : {edtIP1, edtIP2}) SetupAddressEdit(edit);
+  for (QLineEdit* edit : {edtPort1, edtPort2}) SetupPortEdit(edit);
+  for (QLineEdit* edit : {edtAPN, edtAPNUser, edtAPNPass}) SetupApnEdit(edit);
+  connect(btnChangePin, &QPushButton::clicked, this, &TfrmKX2x::btnChangePinClick);
+}
+
+void TfrmKX2x::AddToCommon(std::initializer_list<QWidget*> checks) {
+  auto* grid = static_cast<QGridLayout*>(grpCommon->layout());
+  for (QWidget* w : checks) {
+    grid->addWidget(w, FCommonCount % kCommonRows, FCommonCount / kCommonRows);
+    ++FCommonCount;
+  }
+}
+
+QGridLayout* TfrmKX2x::GprsGrid() const {
+  return static_cast<QGridLayout*>(grpGPRS->layout());
+}
+
+void TfrmKX2x::BuildCodes() {
+  // "Коды"
+  QVBoxLayout* codes = MakePage(tabCodes, "tabCodes");
+  vtr1 = Named(new TEventCodeList(tabCodes), "vtr1");
+  vtr1->SetColumnWidths(kNameColumnWidth, kCodeColumnWidth);
+  codes->addWidget(vtr1);
+  pgcMain->addTab(tabCodes, Tr(kPageCodes));
+}
+
+void TfrmKX2x::BindShared(TKX2xData& d, TSpinRange delayIn) {
+  FShared = &d;
+  TBinder& b = Binder();
+  using C = TKX2x;
+  b.Check(chbGPRS, d.Gprs, [this] { chbGPRSClick(); });
+  b.Check(chbBat, d.Bat);
+  b.Check(chbPower, d.Power);
+  b.Check(chbSMSAdmin, d.SmsAdmin);
+  b.Check(chbBeep, d.Beep, [this] { chbGPRSClick(); });
+  b.Spin(spnDElayIn, d.DelayIn, delayIn);
+  b.Spin(spnDelayOut, d.DelayOut, C::kDelayOutRange);
+  b.Spin(spnMemory, d.Memory, C::kMemoryRange);
+  b.Spin(spnTry, d.Try, C::kTryRange);
+  b.Spin(spnPeriod, d.Period, C::kPeriodRange);
+  b.Text(edtPhone1, d.Phone[0]);
+  b.Text(edtPhone2, d.Phone[1]);
+  b.Text(edtPhone3, d.Phone[2]);
+  b.Text(edtPhone4, d.Phone[3]);
+  b.Spin(spnGprsTry, d.GprsTry, C::kGprsTryRange);
+  b.Spin(spnGprsPeriod, d.GprsPeriod, C::kGprsPeriodRange);
+  b.Text(edtIP1, d.Ip[0]);
+  b.Text(edtPort1, d.Port[0]);
+  b.Text(edtIP2, d.Ip[1]);
+  b.Text(edtPort2, d.Port[1]);
+  b.Text(edtAPN, d.Apn.Apn);
+  b.Text(edtAPNUser, d.Apn.User);
+  b.Text(edtAPNPass, d.Apn.Pass);
+  b.Codes(vtr1, d.Codes);
+  FGprsControls.insert(FGprsControls.end(), {spnGprsPeriod, spnGprsTry, edtAPN, edtAPNUser,
+                                             edtAPNPass, edtIP1, edtIP2, edtPort1, edtPort2});
+}
+
+void TfrmKX2x::AddGprsControls(std::initializer_list<QWidget*> controls) {
+  FGprsControls.insert(FGprsControls.end(), controls);
+}
+
+void TfrmKX2x::chbGPRSClick() {
+  const bool on = GprsOn();
+  for (QWidget* w : FGprsControls) w->setEnabled(on);
+}
+
+void TfrmKX2x::btnChangePinClick() {
+  ChangePin(this, Prompts(), FShared->Pin);
+}
