@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editors/kx2x/kx21_config.h"
+#include "editors/kx2x/kx22_config.h"
 #include "editors/kx4x/kx41_config.h"
 
 namespace {
@@ -141,6 +142,7 @@ std::unique_ptr<IKXConfig> Make() {
 // One row per editor that has a configuration model.
 constexpr TModelFactory kModels[] = {
     {TEditorKind::KX21, &Make<TKX21Config>},
+    {TEditorKind::KX22, &Make<TKX22Config>},
     {TEditorKind::KX41, &Make<TKX41Config>},
 };
 

@@ -128,3 +128,7 @@ std::string PinFromFile(std::string_view text) {
     throw THexError("PIN длиннее " + std::to_string(kScrambleKeyLength) + " символов");
   return XorScramble(HexDecode(text));
 }
+
+bool IsHexText(std::string_view text, std::size_t digits) {
+  return text.size() == digits && text.find_first_not_of("0123456789ABCDEFabcdef") == text.npos;
+}

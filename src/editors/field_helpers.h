@@ -44,3 +44,6 @@ std::string PinToFile(std::string_view pin);
 // The inverse; throws THexError (what() is Russian) when the text is not pairs
 // of hexadecimal digits or is longer than any PinToFile gives.
 std::string PinFromFile(std::string_view text);
+
+// Exactly `digits` hexadecimal digits, either case.
+bool IsHexText(std::string_view text, std::size_t digits);

@@ -38,10 +38,19 @@ struct TImageField {
   TBinding<D> Bind{};
   const char* Name = "";  // UTF-8, for TFieldTooLong
   std::uint32_t Variants = kAllVariants;
+  bool ZeroElsewhere = false;
 
   constexpr TImageField OnlyIn(std::uint32_t variants) const {
     TImageField f = *this;
     f.Variants = variants;
+    return f;
+  }
+  // In the variants without this row, reading sets its member as if its bytes
+  // were all 0: a setting the device lacks shows empty, not as the editor
+  // held it before.
+  constexpr TImageField ZeroedElsewhere() const {
+    TImageField f = *this;
+    f.ZeroElsewhere = true;
     return f;
   }
 
@@ -100,6 +109,26 @@ struct TImageField {
   static constexpr TImageField EventCode(std::size_t offset, TRef<D, TEventCodes> codes,
                                          std::size_t row) {
     return {offset, 1, &ReadEventCode, &WriteEventCode, {.Codes = codes, .Row = row}};
+  }
+
+  // KX-22 kinds
+  // A switch kept in a pair of bytes (an input's type and its line): ticked
+  // when the second byte is 1; written as 1 and 1, or 0 and 0.
+  static constexpr TImageField FlagPair(std::size_t offset, TRef<D, bool> ref) {
+    return {offset, 2, &ReadFlagPair, &WriteFlagPair, {.Flag = ref}};
+  }
+  // A switch kept as a code byte: ticked unless the byte is Off (a byte the
+  // device never wrote still means on); written as On or Off.
+  template <int On, int Off>
+  static constexpr TImageField FlagUnless(std::size_t offset, TRef<D, bool> ref) {
+    return {offset, 1, &ReadFlagUnless<Off>, &WriteFlagUnless<On, Off>, {.Flag = ref}};
+  }
+  // Bytes shown as upper-case hexadecimal text (HexEncode), all zero bytes as
+  // an empty text. Written with HexDecode: its first `width` bytes, zeros
+  // after a shorter text; a text that is not hexadecimal throws THexError.
+  static constexpr TImageField HexBytes(std::size_t offset, std::size_t width,
+                                        TRef<D, std::string> ref) {
+    return {offset, width, &ReadHexBytes, &WriteHexBytes, {.Text = ref}};
   }
 
  private:
@@ -182,6 +211,32 @@ struct TImageField {
   static void WriteEventCode(const TImageField& f, const D& d, std::span<char> field) {
     field[0] = static_cast<char>(CodeValue(f.Bind.Codes.Get(d).at(f.Bind.Row).Code) & 0xFF);
   }
+
+  // KX-22 kinds
+  static void ReadFlagPair(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Flag.Mut(d) = field[1] == 1;
+  }
+  static void WriteFlagPair(const TImageField& f, const D& d, std::span<char> field) {
+    const char v = f.Bind.Flag.Get(d) ? 1 : 0;
+    field[0] = field[1] = v;
+  }
+  template <int Off>
+  static void ReadFlagUnless(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Flag.Mut(d) = static_cast<unsigned char>(field[0]) != Off;
+  }
+  template <int On, int Off>
+  static void WriteFlagUnless(const TImageField& f, const D& d, std::span<char> field) {
+    field[0] = static_cast<char>(f.Bind.Flag.Get(d) ? On : Off);
+  }
+  static void ReadHexBytes(const TImageField& f, std::string_view field, D& d) {
+    const bool empty = std::all_of(field.begin(), field.end(), [](char b) { return b == 0; });
+    f.Bind.Text.Mut(d) = empty ? std::string() : HexEncode(field);
+  }
+  static void WriteHexBytes(const TImageField& f, const D& d, std::span<char> field) {
+    const std::string bytes = HexDecode(f.Bind.Text.Get(d));
+    std::fill(field.begin(), field.end(), '\0');
+    std::copy_n(bytes.begin(), std::min(bytes.size(), field.size()), field.begin());
+  }
 };
 
 template <class D>
@@ -203,7 +258,10 @@ struct TImageLayout {
     }
     D next = data;
     for (const auto& f : Fields) {
-      if (!InVariant(f.Variants, variant)) continue;
+      if (!InVariant(f.Variants, variant)) {
+        if (f.ZeroElsewhere) f.Read(f, std::string(f.Width, '\0'), next);
+        continue;
+      }
       CheckBounds(f);
       f.Read(f, image.substr(f.Offset, f.Width), next);
     }

@@ -54,10 +54,18 @@ struct TJsonField {
   TWriteFn Write = nullptr;
   TBinding<D> Bind{};
   std::uint32_t Variants = kAllVariants;
+  std::uint32_t ReadVariants = kAllVariants;
 
   constexpr TJsonField OnlyIn(std::uint32_t variants) const {
     TJsonField f = *this;
     f.Variants = variants;
+    return f;
+  }
+  // Written in every variant, read only in these: a file keeps what a
+  // variant does not show, and a variant without it ignores what a file says.
+  constexpr TJsonField ReadOnlyIn(std::uint32_t variants) const {
+    TJsonField f = *this;
+    f.ReadVariants = variants;
     return f;
   }
 
@@ -123,6 +131,20 @@ struct TJsonField {
   static constexpr TJsonField Selections(const char* key, std::span<const TRef<D, int>> refs,
                                          int count) {
     return {key, &ReadSelections, &WriteSelections, {.Range = {-1, count - 1}, .Numbers = refs}};
+  }
+
+  // KX-22 kinds
+  // A string as it stands: not trimmed when written; missing reads as empty.
+  static constexpr TJsonField RawString(const char* key, TRef<D, std::string> ref) {
+    return {key, &ReadString, &WriteRawString, {.Text = ref}};
+  }
+  // An array of strings, one per ref, each empty or the hexadecimal text of
+  // `Bytes` bytes (either case; kept upper-case, as HexEncode gives it).
+  // Required; a missing element reads as empty; any other text fails the file.
+  template <std::size_t Bytes>
+  static constexpr TJsonField HexStrings(const char* key,
+                                         std::span<const TRef<D, std::string>> refs) {
+    return {key, &ReadHexStrings<Bytes>, &WriteStrings, {.Texts = refs}};
   }
 
   static constexpr std::size_t kMaxPortChars = 100;
@@ -266,6 +288,23 @@ struct TJsonField {
     for (const auto& ref : f.Bind.Numbers) a.push_back(ref.Get(d));
     return a;
   }
+
+  // KX-22 kinds
+  static TJson WriteRawString(const TJsonField& f, const D& d) {
+    return Cp1251ToUtf8(f.Bind.Text.Get(d));
+  }
+  template <std::size_t Bytes>
+  static void ReadHexStrings(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i) {
+      const std::string text = Text(f, Element(a, i));
+      if (!text.empty() && !IsHexText(text, 2 * Bytes)) {
+        Fail(f, "Элемент " + std::to_string(i + 1) + ": ожидается пустая строка или строка из " +
+                    std::to_string(2 * Bytes) + " шестнадцатеричных цифр");
+      }
+      f.Bind.Texts[i].Mut(d) = text.empty() ? text : HexEncode(HexDecode(text));
+    }
+  }
 };
 
 template <class D>
@@ -288,7 +327,7 @@ struct TJsonLayout {
       }
       D next = data;
       for (const auto& f : Fields) {
-        if (!InVariant(f.Variants, variant)) continue;
+        if (!InVariant(f.Variants, variant) || !InVariant(f.ReadVariants, variant)) continue;
         const auto it = j.find(f.Key);
         f.Read(f, it == j.end() ? nullptr : &*it, next);
       }

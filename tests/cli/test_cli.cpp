@@ -504,20 +504,36 @@ TEST_F(CliTest, KxsimTakesTypedTextAsTheDeviceWouldHoldIt) {
 }
 
 // Started without an image, kxsim holds as many bytes as the editor for its
-// versions reads, so a KX-21 can be read, written and read back.
+// versions reads, so a KX-21 and both KX-22 variants can be read, written and
+// read back.
 TEST_F(CliTest, KxsimServesAnImageTheEditorCanRead) {
-  TKxsim sim({"--hw", "5.2", "--sw", "1.3", "--unpaced"});
-  ASSERT_FALSE(sim.Path().empty());
-  const TRun first = RunTool({"read", "-p", sim.Path()});
-  ASSERT_EQ(first.Exit, 0) << first.Err;
-  EXPECT_EQ(nlohmann::ordered_json::parse(first.Out)["kods"].size(), 20u) << first.Out;
+  struct TRow {
+    const char* Hw;
+    const char* Sw;
+    std::size_t Codes;
+    const char* File;  // written and read back
+  };
+  const TRow rows[] = {
+      {"5.2", "1.3", 20, "kx21_full.cfg"},
+      {"6.1", "2.1", 46, "kx22_full.cfg"},
+      {"6.1", "2.2", 46, nullptr},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::string(row.Hw) + " " + row.Sw);
+    TKxsim sim({"--hw", row.Hw, "--sw", row.Sw, "--unpaced"});
+    ASSERT_FALSE(sim.Path().empty());
+    const TRun first = RunTool({"read", "-p", sim.Path()});
+    ASSERT_EQ(first.Exit, 0) << first.Err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(first.Out)["kods"].size(), row.Codes) << first.Out;
+    if (row.File == nullptr) continue;
 
-  const std::string cfg = Fixture("kx21_full.cfg").string();
-  const TRun write = RunTool({"write", "-p", sim.Path(), cfg});
-  ASSERT_EQ(write.Exit, 0) << write.Err;
-  const TRun again = RunTool({"read", "-p", sim.Path()});
-  ASSERT_EQ(again.Exit, 0) << again.Err;
-  EXPECT_EQ(again.Out, Slurp(cfg));
+    const std::string cfg = Fixture(row.File).string();
+    const TRun write = RunTool({"write", "-p", sim.Path(), cfg});
+    ASSERT_EQ(write.Exit, 0) << write.Err;
+    const TRun again = RunTool({"read", "-p", sim.Path()});
+    ASSERT_EQ(again.Exit, 0) << again.Err;
+    EXPECT_EQ(again.Out, Slurp(cfg));
+  }
 }
 
 // Options kxsim cannot honour stop it at once with exit 2, before it offers a
@@ -620,6 +636,7 @@ struct TFixtureRow {
 };
 const TFixtureRow kFixtureRows[] = {
     {"kx21_full.bin", "kx21_full.cfg", "5.2", "1.3"},
+    {"kx22_full.bin", "kx22_full.cfg", "6.1", "2.1"},
     {"kx41_full.bin", "kx41_full.cfg", "9.3", "2.5"},
 };
 

@@ -107,5 +107,9 @@ TEST(Select, EditorNamesAndModels) {
   ASSERT_NE(model, nullptr);
   model->Init(2);
   EXPECT_EQ(model->ToDevice().size(), 194u);
+  model = CreateConfigModel(K::KX22);
+  ASSERT_NE(model, nullptr);
+  model->Init(1);
+  EXPECT_EQ(model->ToDevice().size(), 309u);
   EXPECT_EQ(CreateConfigModel(K::None), nullptr);
 }

@@ -1,32 +1,22 @@
 #include "editors/kx2x/kx21_config.h"
 
 #include "editors/kx2x/kx21_layout.h"
+#include "editors/kx2x/kx2x_layout.h"
 
 namespace {
 
-// In the list's order; the image keeps them in another (kx21_image.cpp).
-constexpr TEventCodeDefault kKX21EventCodes[] = {
-    {"Включение питания", "0F"},
-    {"Периодический тест", "0A"},
+constexpr auto kArming = std::to_array<TEventCodeDefault>({
     {"Постановка в охрану", "21"},
     {"Снятие с охраны", "31"},
-    {"Тревога Зоны №1", "01"},
-    {"Восстановление Зоны № 1", "11"},
-    {"Тревога Зоны №2", "02"},
-    {"Восстановление Зоны № 2", "12"},
-    {"Тревога Зоны №3", "03"},
-    {"Восстановление Зоны № 3", "13"},
+});
+constexpr auto kZone4Events = std::to_array<TEventCodeDefault>({
     {"Тревога Зоны №4", "04"},
     {"Восстановление Зоны № 4", "14"},
-    {"Пропадание основного питания", "09"},
-    {"Восстановление основного питания", "19"},
-    {"Разряд аккумулятора", "1C"},
-    {"Восстановление аккумулятора", "1D"},
-    {"Удаленная постановка под охрану", "20"},
-    {"Восстановление режима охраны", "2F"},
-    {"Предварительное открытие", "0E"},
-    {"Неудачная постановка в охрану", "1E"},
-};
+});
+// In the list's order; the image keeps them in another (kx21_image.cpp).
+constexpr auto kKX21EventCodes =
+    JoinRows(kKX2xStartEvents, kArming, kKX2xZoneEvents, kZone4Events, kKX2xSupplyEvents);
+static_assert(kKX21EventCodes.size() == 20);
 
 constexpr int kZoneCount = 4;
 // Offered while zone 1 arms through the communicator.

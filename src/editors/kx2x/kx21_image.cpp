@@ -1,19 +1,12 @@
 // The 186-byte KX-21 configuration image.
 #include "editors/kx2x/kx21_layout.h"
+#include "editors/kx2x/kx2x_layout.h"
 
 namespace {
 
 using F = TImageField<TKX21Data>;
 using C = TKX21Config;
-
-// What a server port text that is no number is written as.
-constexpr int kDefaultPort = 3030;
-
-// Line types. The device also reports 2 and 4 for a line it does not watch;
-// a line without a selection (zone 1 after a reset) is written as unused.
-constexpr int kLineCodes[] = {0, 1, 3, 5};
-constexpr int kLineEntries[] = {0, 1, 0, 2, 0, 3};
-constexpr TCodeTable kLineTable{kLineCodes, kLineEntries, 0};
+using R = TKX2xRows<TKX21Config, TKX21Data>;
 
 // Zone types share one numbering: 1 around the clock, 2 burglary,
 // 3 walk-through, 4 entry, 5-7 the arming kinds zone 1 alone can take.
@@ -21,14 +14,8 @@ constexpr TCodeTable kLineTable{kLineCodes, kLineEntries, 0};
 constexpr int kZone1Codes[] = {1, 5, 6, 7};
 constexpr int kZone1Entries[] = {0, 0, 0, 0, 0, 1, 2, 3};
 constexpr TCodeTable kZone1Table{kZone1Codes, kZone1Entries, 0};
-constexpr int kZoneCodes[] = {1, 2, 3, 4};
-constexpr int kZoneEntries[] = {-1, 0, 1, 2, 3};
-constexpr TCodeTable kZoneTable{kZoneCodes, kZoneEntries, 0};
 
-// Bytes 80-99 hold the alarm halves of eight event pairs, then their restore
-// halves, then four events alone; the list shows them in another order, so
-// each byte names its row (0-based).
-constexpr F kFields[] = {
+constexpr auto kSettings = std::to_array<F>({
     F::Text(0, 5, KX_REF(Pin), "PIN"),
     F::Flag(5, KX_REF(GuardError)),
     F::Count8(6, KX_REF(Memory), C::kMemoryRange),
@@ -37,22 +24,24 @@ constexpr F kFields[] = {
     F::Count8(9, KX_REF(Try), C::kTryRange),
     F::Count8(10, KX_REF(Period), C::kPeriodRange),
     F::Flag(11, KX_REF(SmsAdmin)),
-    F::CodedIndex(12, KX_REF(ZoneUse[0]), kLineTable),
-    F::CodedIndex(13, KX_REF(ZoneUse[1]), kLineTable),
-    F::CodedIndex(14, KX_REF(ZoneUse[2]), kLineTable),
-    F::CodedIndex(15, KX_REF(ZoneUse[3]), kLineTable),
+    F::CodedIndex(12, KX_REF(ZoneUse[0]), kKX2xLineTable),
+    F::CodedIndex(13, KX_REF(ZoneUse[1]), kKX2xLineTable),
+    F::CodedIndex(14, KX_REF(ZoneUse[2]), kKX2xLineTable),
+    F::CodedIndex(15, KX_REF(ZoneUse[3]), kKX2xLineTable),
     F::Flag(16, KX_REF(Bat)),
     F::Flag(17, KX_REF(Power)),
     F::Count8(18, KX_REF(DelayIn), C::kDelayInRange),
     F::Count8(19, KX_REF(DelayOut), C::kDelayOutRange),
     F::CodedIndex(20, KX_REF(ZoneType[0]), kZone1Table),
-    F::CodedIndex(21, KX_REF(ZoneType[1]), kZoneTable),
-    F::CodedIndex(22, KX_REF(ZoneType[2]), kZoneTable),
-    F::CodedIndex(23, KX_REF(ZoneType[3]), kZoneTable),
-    F::Text(24, 14, KX_REF(Phone[0]), "Телефон ПЦН 1"),
-    F::Text(38, 14, KX_REF(Phone[1]), "Телефон ПЦН 2"),
-    F::Text(52, 14, KX_REF(Phone[2]), "Телефон ПЦН 3"),
-    F::Text(66, 14, KX_REF(Phone[3]), "Телефон ПЦН 4"),
+    F::CodedIndex(21, KX_REF(ZoneType[1]), kKX2xZoneTable),
+    F::CodedIndex(22, KX_REF(ZoneType[2]), kKX2xZoneTable),
+    F::CodedIndex(23, KX_REF(ZoneType[3]), kKX2xZoneTable),
+});
+
+// Bytes 80-99 hold the alarm halves of eight event pairs, then their restore
+// halves, then four events alone; the list shows them in another order, so
+// each byte names its row (0-based).
+constexpr auto kCodesAndGprs = std::to_array<F>({
     F::EventCode(80, KX_REF(Codes), 4),   // zone 1 alarm
     F::EventCode(81, KX_REF(Codes), 6),   // zone 2 alarm
     F::EventCode(82, KX_REF(Codes), 8),   // zone 3 alarm
@@ -77,13 +66,9 @@ constexpr F kFields[] = {
     F::Reserved(101, 1),
     F::Count8(102, KX_REF(GprsTry), C::kGprsTryRange),
     F::Count8(103, KX_REF(GprsPeriod), C::kGprsPeriodRange),
-    F::IPv4(104, KX_REF(Ip[0])),
-    F::Port16(108, KX_REF(Port[0]), kDefaultPort),
-    F::IPv4(110, KX_REF(Ip[1])),
-    F::Port16(114, KX_REF(Port[1]), kDefaultPort),
-    F::Reserved(116, 6),
-    F::ApnTriple(122, 64, KX_REF(Apn), "APN, пользователь и пароль"),
-};
+});
+
+constexpr auto kFields = JoinRows(kSettings, R::Phones(24), kCodesAndGprs, R::Servers(104));
 
 constexpr TImageLayout<TKX21Data> kLayout{C::kImageSize, kFields};
 static_assert(kLayout.Tiles(), "KX-21 image rows must cover the 186 bytes once, in order");

@@ -1,0 +1,105 @@
+#include "editors/kx2x/kx22_config.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editors/field_helpers.h"
+#include "editors/kx2x/kx22_layout.h"
+#include "editors/kx2x/kx2x_layout.h"
+#include "link/codec.h"
+
+namespace {
+
+constexpr std::string_view kKeyPrefix = "<key>";
+constexpr std::size_t kKeyBytes = 6;
+constexpr std::size_t kKeySlots = TKX22Config::kKeySlots;
+
+// The event-code list: the rows both twins start with, arming and disarming
+// with each key, the zone and tamper pairs, and the supply and guard rows.
+class TKX22Rows {
+ public:
+  TKX22Rows() {
+    for (const auto& row : kKX2xStartEvents) FRows.push_back(row);
+    for (std::size_t n = 1; n <= kKeySlots; ++n) {
+      Add("Постановка в охрану ключом №", n, 0x20 + n);
+      Add("Снятие с охраны ключом №", n, 0x30 + n);
+    }
+    for (const auto& row : kKX2xZoneEvents) FRows.push_back(row);
+    FRows.push_back({"Тревога тампера", "0C"});
+    FRows.push_back({"Восстановление тампера", "0D"});
+    for (const auto& row : kKX2xSupplyEvents) FRows.push_back(row);
+  }
+  std::span<const TEventCodeDefault> Rows() const { return FRows; }
+
+ private:
+  void Add(const char* name, std::size_t key, std::size_t code) {
+    FNames[FCount] = name + std::to_string(key);
+    FCodes[FCount] = CodeText(static_cast<unsigned>(code));
+    FRows.push_back({FNames[FCount].c_str(), FCodes[FCount].c_str()});
+    ++FCount;
+  }
+  // The rows point into these: their size is fixed before any row is added.
+  std::array<std::string, 2 * kKeySlots> FNames;
+  std::array<std::string, 2 * kKeySlots> FCodes;
+  std::size_t FCount = 0;
+  std::vector<TEventCodeDefault> FRows;
+};
+
+}  // namespace
+
+std::span<const TEventCodeDefault> KX22EventCodes() {
+  static const TKX22Rows rows;
+  return rows.Rows();
+}
+
+// The twin's rules change no data: no zone type locks or resets another
+// setting, so reading needs no rule run afterwards.
+void TKX22Config::Init(int variant) {
+  FVariant = variant == 1 ? 1 : 0;
+  FData = TKX22Data{};
+  FData.Codes = BuildEventCodes(KX22EventCodes());
+}
+
+void TKX22Config::FromDevice(const std::string& image) {
+  KX22ImageLayout(FVariant).Read(image, FData, FVariant);
+}
+
+std::string TKX22Config::ToDevice() {
+  return KX22ImageLayout(FVariant).Write(FData, FVariant);
+}
+
+bool TKX22Config::FromJson(const std::string& text) {
+  return KX22JsonLayout().Read(text, FData, FJsonError, FVariant);
+}
+
+std::string TKX22Config::ToJson() {
+  return KX22JsonLayout().Write(FData, FVariant);
+}
+
+std::optional<TKX22Config::TKeyOffer> TKX22Config::OfferKey(
+    const std::string& notification, const std::array<std::string, 14>& keys) {
+  const std::string_view text = notification;
+  if (!text.starts_with(kKeyPrefix) || text.size() < kKeyPrefix.size() + kKeyBytes)
+    return std::nullopt;
+  TKeyOffer offer;
+  offer.Key = HexEncode(text.substr(kKeyPrefix.size(), kKeyBytes));
+  const auto known = std::find(keys.begin(), keys.end(), offer.Key);
+  if (known != keys.end()) {
+    offer.KnownSlot = static_cast<int>(known - keys.begin());
+    return offer;
+  }
+  for (std::size_t slot = 0; slot < keys.size(); ++slot)
+    if (keys[slot].empty()) offer.Empty.push_back(static_cast<int>(slot));
+  return offer;
+}
+
+// Only a key the image can hold is kept: a slot's text always writes.
+void TKX22Config::TakeKey(int slot, const std::string& key) {
+  if (slot < 0 || slot >= static_cast<int>(kKeySlots) || !IsHexText(key, 2 * kKeyBytes)) return;
+  FData.Keys[static_cast<std::size_t>(slot)] = HexEncode(HexDecode(key));
+}
+
+void TKX22Config::DeleteKey(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(kKeySlots)) return;
+  FData.Keys[static_cast<std::size_t>(slot)].clear();
+}
