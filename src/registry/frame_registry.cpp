@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frames/kx2x/kx21_frame.h"
+#include "frames/kx2x/kx22_frame.h"
 #include "frames/kx4x/kx41_frame.h"
 
 namespace {
@@ -17,6 +18,7 @@ TEditorFrame* Make(QWidget* owner, IPrompts& prompts) {
 
 constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
     {TEditorKind::KX21, &Make<TfrmKX21>},
+    {TEditorKind::KX22, &Make<TfrmKX22>},
     {TEditorKind::KX41, &Make<TfrmKX41>},
 };
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <algorithm>
 #include <stdexcept>
 
@@ -74,6 +75,17 @@ void TBinder::Codes(TEventCodeList* list, TEventCodes& rows, TRule rule) {
           [this, at] { ReadEntry(FEntries[at]); });
 }
 
+void TBinder::Lines(QTableWidget* table, std::span<std::string> lines) {
+  Add(table, TBindKind::Lines, {}).Lines = lines;
+  table->setColumnCount(1);
+  table->setRowCount(static_cast<int>(lines.size()));
+  for (int r = 0; r < table->rowCount(); ++r) {
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    table->setItem(r, 0, item);
+  }
+}
+
 void TBinder::ReadEntry(const TBindEntry& e) {
   switch (e.Kind) {
     case TBindKind::Text:
@@ -90,6 +102,8 @@ void TBinder::ReadEntry(const TBindEntry& e) {
       break;
     case TBindKind::Codes:
       break;  // the list's model wrote the row itself
+    case TBindKind::Lines:
+      break;  // shown only
   }
   if (e.Rule) e.Rule();
 }
@@ -97,6 +111,12 @@ void TBinder::ReadEntry(const TBindEntry& e) {
 void TBinder::ShowEntry(const TBindEntry& e) {
   if (e.Kind == TBindKind::Text) {
     SetEditText(static_cast<QLineEdit*>(e.Control), FromCp1251(*e.Text));
+    return;
+  }
+  if (e.Kind == TBindKind::Lines) {
+    auto* table = static_cast<QTableWidget*>(e.Control);
+    for (std::size_t r = 0; r < e.Lines.size(); ++r)
+      table->item(int(r), 0)->setText(FromCp1251(e.Lines[r]));
     return;
   }
   if (e.Kind == TBindKind::Codes) {
@@ -123,6 +143,7 @@ void TBinder::ShowEntry(const TBindEntry& e) {
     }
     case TBindKind::Text:
     case TBindKind::Codes:
+    case TBindKind::Lines:
       break;
   }
 }

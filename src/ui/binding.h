@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class QTableWidget;
 class QWidget;
 class TEventCodeList;
 
@@ -26,17 +28,19 @@ enum class TBindKind {
   Spin,   // QSpinBox   <-> int within the entry's range
   Index,  // QComboBox  <-> item index, -1 for none
   Codes,  // TEventCodeList <-> the rows of an event-code list
+  Lines,  // QTableWidget (one column, shown only) <- texts, one a row
 };
 
 struct TBindEntry {
   QWidget* Control = nullptr;
   TBindKind Kind = TBindKind::Text;
   // The field, by kind: Text uses Text, Check uses Flag, Spin and Index use
-  // Number, Codes uses Codes.
+  // Number, Codes uses Codes, Lines uses Lines.
   std::string* Text = nullptr;
   bool* Flag = nullptr;
   int* Number = nullptr;
   TEventCodes* Codes = nullptr;
+  std::span<std::string> Lines;
   TSpinRange Range{0, 0};  // Spin only
   // The frame's rule for this control, run after its change reached the model.
   std::function<void()> Rule;
@@ -64,6 +68,9 @@ class TBinder : public QObject {
   void Index(QComboBox* box, int& field, TRule rule = {});
   // The list works on the rows themselves; `rule` runs after a code edit.
   void Codes(TEventCodeList* list, TEventCodes& rows, TRule rule = {});
+  // Texts the technician sees but does not type (Windows-1251), one a row;
+  // the table gets as many rows as there are texts. Rules change them.
+  void Lines(QTableWidget* table, std::span<std::string> lines);
 
   // Lets go of the fields of event-code lists (their models hold the rows by
   // address): called before the fields die, while the lists live on.

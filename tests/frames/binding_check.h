@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStringList>
+#include <QTableWidget>
 #include <set>
 #include <string>
 
@@ -61,6 +62,7 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
     const void* field = e.Text != nullptr    ? static_cast<const void*>(e.Text)
                         : e.Flag != nullptr  ? static_cast<const void*>(e.Flag)
                         : e.Codes != nullptr ? static_cast<const void*>(e.Codes)
+                        : !e.Lines.empty()   ? static_cast<const void*>(e.Lines.data())
                                              : static_cast<const void*>(e.Number);
     ASSERT_NE(field, nullptr) << name;
     EXPECT_TRUE(fields.insert(field).second) << name << " shares its field with another control";
@@ -140,6 +142,17 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
         for (int r = 0; r < codes->rowCount(); ++r)
           EXPECT_EQ(codes->index(r, 1).data().toString().toStdString(),
                     CodeText(unsigned(r) + 0x80))
+              << name << " row " << r;
+        break;
+      }
+      case TBindKind::Lines: {  // shown only: model to control
+        auto* table = qobject_cast<QTableWidget*>(e.Control);
+        ASSERT_NE(table, nullptr) << name;
+        ASSERT_EQ(table->rowCount(), static_cast<int>(e.Lines.size())) << name;
+        for (std::size_t r = 0; r < e.Lines.size(); ++r) e.Lines[r] = "\xC4" + std::to_string(r);
+        binder.Show();
+        for (std::size_t r = 0; r < e.Lines.size(); ++r)
+          EXPECT_EQ(table->item(int(r), 0)->text(), QString::fromUtf8("Д") + QString::number(r))
               << name << " row " << r;
         break;
       }

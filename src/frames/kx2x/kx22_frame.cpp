@@ -1,0 +1,154 @@
+#include "frames/kx2x/kx22_frame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "ui/event_code_list.h"
+#include "ui/fields.h"
+#include "ui/prompts.h"
+#include "ui/select_dialog.h"
+
+namespace {
+
+const char* const kOutstate = "Внешняя индикация";
+const char* const kTamper = "Тампер";
+const char* const kTones = "Короткий протокол";
+const char* const kSquawk = "Квак";
+const char* const kPublicTcp = "Интернет";
+const char* const kObjectId = "Объект";
+const char* const kPageKeys = "Ключи";
+const char* const kKeyDelete = "Удалить";
+const char* const kNewKeyCaption = "Новый ключ";
+const char* const kKeysFull = "Память ключей заполнена!";
+const char* const kSaveKey = "Сохранить ключ ";
+const char* const kSaveKeyEnd = " ?";
+
+using C = TKX22Config;
+
+}  // namespace
+
+TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts) {
+  setObjectName(QStringLiteral("frmKX22"));
+  BuildParams(3);
+  chbOutstate = MakeCheck(grpCommon, "chbOutstate", kOutstate);
+  chbTamper = MakeCheck(grpCommon, "chbTamper", kTamper);
+  chkTones = MakeCheck(grpCommon, "chkTones", kTones);
+  chbSquawk = MakeCheck(grpCommon, "chbSquawk", kSquawk);
+  AddToCommon({chbOutstate, chbTamper, chkTones, chbSquawk});
+  chkPublicTCP = MakeCheck(grpGPRS, "chkPublicTCP", kPublicTcp);
+  edtObjectId = Named(new QLineEdit(grpGPRS), "edtObjectId");
+  lblObjectId = MakeLabel(grpGPRS, "lblObjectId", kObjectId, edtObjectId);
+  {
+    QGridLayout* grid = GprsGrid();
+    const int row = grid->rowCount();
+    grid->addWidget(chkPublicTCP, row, 0, 1, 2);
+    grid->addWidget(lblObjectId, row, 3);
+    grid->addWidget(edtObjectId, row, 4);
+  }
+
+  // "Ключи", between the parameters and the codes
+  QVBoxLayout* keys = MakePage(tabKeys, "tabKeys");
+  lstKeys = Named(new QTableWidget(tabKeys), "lstKeys");
+  lstKeys->horizontalHeader()->hide();
+  lstKeys->horizontalHeader()->setStretchLastSection(true);
+  lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lstKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstKeys->installEventFilter(this);
+  btnKeyDelete = Named(new QPushButton(Tr(kKeyDelete), tabKeys), "btnKeyDelete");
+  connect(btnKeyDelete, &QPushButton::clicked, this, &TfrmKX22::btnKeyDeleteClick);
+  {
+    auto* row = new QHBoxLayout;
+    row->addWidget(lstKeys, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btnKeyDelete);
+    buttons->addStretch();
+    row->addLayout(buttons);
+    keys->addLayout(row);
+  }
+  pgcMain->addTab(tabKeys, Tr(kPageKeys));
+  BuildCodes();
+
+  TKX22Data& d = FModel.Data();
+  BindShared(d, C::kDelayInRange);
+  TBinder& b = Binder();
+  b.Check(chbOutstate, d.Outstate);
+  b.Check(chbTamper, d.Tamper);
+  b.Check(chkTones, d.Tones, [this] { chbGPRSClick(); });
+  b.Check(chbSquawk, d.Squawk);
+  b.Check(chkPublicTCP, d.PublicTcp);
+  b.Text(edtObjectId, d.ObjectId);
+  const auto types = ZoneTypes();
+  const auto uses = ZoneUses();
+  for (std::size_t z = 0; z < 3; ++z) {
+    // The KX-22's lists never change and no line closes a zone type.
+    for (const char* item : C::kZoneTypes) types[z]->addItem(Tr(item));
+    for (const char* item : C::kLineTypes) uses[z]->addItem(Tr(item));
+    b.Index(types[z], d.ZoneType[z]);
+    b.Index(uses[z], d.ZoneUse[z]);
+  }
+  b.Lines(lstKeys, d.Keys);
+  AddGprsControls({chkPublicTCP, lblObjectId, edtObjectId});
+
+  ShowModel();
+  chbGPRSClick();
+}
+
+void TfrmKX22::InitControls(int variant) {
+  const bool extras = variant > 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{chkPublicTCP, lblObjectId, edtObjectId})
+    w->setVisible(extras);
+  chbGPRSClick();
+}
+
+void TfrmKX22::TakePendingEdit() {
+  vtr1->TakePendingEdit();
+}
+
+void TfrmKX22::KeyEvent(const std::string& notification) {
+  const auto offer = TKX22Config::OfferKey(notification, FModel.Data().Keys);
+  if (!offer) return;
+  if (offer->KnownSlot >= 0) {
+    lstKeys->selectRow(offer->KnownSlot);
+    return;
+  }
+  if (offer->Empty.empty()) {
+    Prompts().Information(Tr(kNewKeyCaption), Tr(kKeysFull));
+    return;
+  }
+  TfrmSelect dialog(this);
+  dialog.lblSelect->setText(Tr(kSaveKey) + QString::fromStdString(offer->Key) + Tr(kSaveKeyEnd));
+  for (const int slot : offer->Empty) dialog.cbxSelect->addItem(QString::number(slot + 1));
+  dialog.cbxSelect->setCurrentIndex(0);
+  if (Prompts().Exec(dialog) != QDialog::Accepted) return;
+  const int chosen = dialog.cbxSelect->currentText().toInt() - 1;
+  FModel.TakeKey(chosen, offer->Key);
+  ShowModel();
+}
+
+void TfrmKX22::btnKeyDeleteClick() {
+  const QList<QTableWidgetItem*> selected = lstKeys->selectedItems();
+  if (selected.isEmpty()) return;
+  FModel.DeleteKey(selected.front()->row());
+  ShowModel();
+}
+
+bool TfrmKX22::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstKeys && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    btnKeyDeleteClick();
+    return true;
+  }
+  return TfrmKX2x::eventFilter(watched, event);
+}
