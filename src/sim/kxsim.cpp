@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "  --gap MS              silence between bursts (default 40)\n"
     "  --delay MS            think time before answering (default 2)\n"
     "  --key-every SECONDS   present key 0x000000000001, 2, ... this often\n"
+    "  --key HEX12           present this key once after the first login (repeatable)\n"
     "  --help                this text\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -105,10 +106,11 @@ std::string ReadImage(const std::string& path) {
   return image;
 }
 
-std::string GidBytes(const std::string& hex) {
+// Six bytes from 12 hexadecimal digits (a GID or a key).
+std::string SixBytes(const std::string& option, const std::string& hex) {
   // Digits only: stoi alone would also take a sign or a space ("-1", " f").
   if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    Fail("--gid: expected 12 hexadecimal digits");
+    Fail(option + ": expected 12 hexadecimal digits");
   return HexDecode(hex);
 }
 
@@ -164,7 +166,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--image") {
       options.Image = ReadImage(value());
     } else if (arg == "--gid") {
-      options.Gid = GidBytes(value());
+      options.Gid = SixBytes(arg, value());
+    } else if (arg == "--key") {
+      options.KeysAfterLogin.push_back(SixBytes(arg, value()));
     } else if (arg == "--write-error") {
       // Shown by the program as Windows-1251 text, as a device sends it.
       options.WriteError = Utf8ToCp1251(value());

@@ -96,6 +96,7 @@ struct TSimDevice::TImpl {
     FImage = FOptions.Image;
     FPassword = FOptions.Password;
     FGid = FOptions.Gid;
+    FLoginKeys = FOptions.KeysAfterLogin;
     OpenTerminal();
     if (pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) {
       const int err = errno;
@@ -271,6 +272,10 @@ struct TSimDevice::TImpl {
         response += DataFrame("key", FKeys.front());
         FKeys.pop_front();
       }
+      if (FLoggedIn && !FLoginKeys.empty()) {
+        FKeys.insert(FKeys.end(), FLoginKeys.begin(), FLoginKeys.end());
+        FLoginKeys.clear();
+      }
       options = FOptions;
       bursts = FBursts;
       gapMs = FGapMs;
@@ -405,6 +410,7 @@ struct TSimDevice::TImpl {
   int FBursts = 1;
   int FGapMs = 0;
   std::deque<std::string> FKeys;
+  std::vector<std::string> FLoginKeys;  // KeysAfterLogin until the first login
   std::string FImage;
   std::string FLastWritten;
   std::string FPassword;

@@ -27,6 +27,11 @@ struct TSimOptions {
   std::string WriteError;                  // non-empty: configuration writes are refused with it
   bool Paced = true;                       // send at the pace of 38400 baud (about 0.26 ms a byte)
   int AnswerDelayMs = 2;                   // device's think time before it answers
+  // Keys (six bytes each) presented once the client first logs in, as a
+  // technician would at the reader: each rides after one answer, from the
+  // answer after the login's on, so that a client only hears of them once
+  // it knows it is logged in.
+  std::vector<std::string> KeysAfterLogin;
 };
 
 class TSimDevice {

@@ -547,7 +547,8 @@ TEST_F(CliTest, KxsimRefusesOptionsItCannotHonour) {
   const std::vector<std::vector<std::string>> rows = {
       {"--gid", "-1-1-1-1-1-1"},  {"--gid", "+f0000000000"},  {"--gid", " 10000000000"},
       {"--password", "a>b"},      {"--password", "#1"},       {"--image", big.string()},
-      {"--image", FDir.string()}, {"--image", fifo.string()},
+      {"--image", FDir.string()}, {"--image", fifo.string()}, {"--key", "12345"},
+      {"--key", "0123456789AG"},
   };
   for (const auto& args : rows) {
     const TRun run = RunTool(args, {}, TW_KXSIM_PATH);

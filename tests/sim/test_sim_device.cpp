@@ -340,6 +340,38 @@ TEST(SimDevice, KeyFramesFollowTheNextAnswer) {
   EXPECT_EQ(client.ReadAll(300ms), "<version<#" + Bytes({4, 5, 2, 3, 9}) + ">>");
 }
 
+// Keys given at the start wait for the first login and then follow the
+// answers after the login's own, one each.
+TEST(SimDevice, KeysAfterLoginFollowTheAnswersAfterTheLogin) {
+  TSimOptions options = Fast();
+  const std::string key1 = Bytes({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB});
+  const std::string key2 = Bytes({0, 0, 0, 0, 0, 1});
+  options.KeysAfterLogin = {key1, key2};
+  TSimDevice device(options);
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  const std::string version = "<version>" + Bytes({5, 2, 3, 9});
+
+  struct TStep {
+    const char* Request;
+    std::vector<std::string> Frames;
+  };
+  const TStep steps[] = {
+      {"<version<?>>", {version}},
+      {"<login<9072>>", {"<ok>"}},
+      {"<version<?>>", {version, "<key>" + key1}},
+      {"<login<9072>>", {"<ok>", "<key>" + key2}},
+      {"<version<?>>", {version}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Request);
+    client.Clear();
+    client.Send(step.Request);
+    // One frame more than expected would be a key out of turn.
+    EXPECT_EQ(client.ReadFrames(step.Frames.size() + 1, 300ms), step.Frames);
+  }
+}
+
 TEST(SimDevice, FaultModes) {
   TSimDevice device(Fast());
   TPtyClient client(device.Path());

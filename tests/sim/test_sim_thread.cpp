@@ -205,6 +205,30 @@ TEST_F(TThreadComOnSim, KeyFramesAfterTheAnswerReachTheKeyQueue) {
   EXPECT_EQ(Count(kVersionReply), 1u);
 }
 
+// Keys given at the start are presented once, after the first login, and
+// reach the key queue in their order.
+TEST_F(TThreadComOnSim, KeysAfterLoginReachTheKeyQueueOnce) {
+  const std::string key1 = Bytes({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB});
+  const std::string key2 = Bytes({0, 0, 0, 0, '>', '>'});
+  TSimOptions options;
+  options.KeysAfterLogin = {key1, key2};
+  ASSERT_NO_FATAL_FAILURE(Start(options));
+  ASSERT_TRUE(WaitForReply(kVersionReply));
+  ASSERT_TRUE(WaitForRequests(2));
+  Drain();
+  EXPECT_TRUE(FKeyReplies.empty()) << "no key before the login";
+
+  ASSERT_NO_FATAL_FAILURE(Login());
+  ASSERT_TRUE(WaitUntil([&] {
+    Drain();
+    return FKeyReplies.size() >= 2;
+  }));
+  ASSERT_NO_FATAL_FAILURE(Login());
+  ASSERT_TRUE(WaitForRequests(3));
+  Drain();
+  EXPECT_EQ(FKeyReplies, (std::vector<std::string>{"<key>" + key1, "<key>" + key2}));
+}
+
 TEST_F(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
