@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "ui/editor_frame.h"
 #include "ui/event_code_list.h"
 #include "ui/login_dialog.h"
+#include "ui/select_dialog.h"
 #include "window_helpers.h"
 
 namespace {
@@ -402,6 +404,44 @@ TEST_F(WindowSimTest, Kx21EndToEnd) {
       WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация записана успешно!")); }));
   EXPECT_EQ(FSim->LastWrittenImage(), expected);
   EXPECT_TRUE(FPrompts.Texts("error").empty());
+}
+
+// A KX-22 key presented at the device's reader after the login: the window
+// hands the notification to the frame, the technician stores it in the line
+// offered first, and the image written back carries it in that slot.
+TEST_F(WindowSimTest, Kx22KeyEndToEnd) {
+  TSimOptions options;
+  options.HwMajor = 6;
+  options.HwMinor = 1;
+  options.SwMajor = 2;
+  options.SwMinor = 2;  // variant 0: 300 bytes
+  options.KeysAfterLogin = {std::string("\x11\x22\x33\x44\x55\x66", 6)};
+  QString asked;
+  FPrompts.OnExec = [&](QDialog& dialog) {
+    auto* select = dynamic_cast<TfrmSelect*>(&dialog);
+    if (select == nullptr) return int(QDialog::Rejected);
+    asked = select->lblSelect->text();
+    EXPECT_EQ(select->cbxSelect->currentText(), "1");
+    return int(QDialog::Accepted);
+  };
+  Start(options);
+  ConnectAndLogIn();
+  QWidget* frame = FWindow->Editor();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_STREQ(frame->metaObject()->className(), "TfrmKX22");
+  ASSERT_TRUE(WaitUntil([&] { return !asked.isEmpty(); }));
+  EXPECT_EQ(asked, U("Сохранить ключ 112233445566 ?"));
+  auto* keys = frame->findChild<QTableWidget*>("lstKeys");
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->item(0, 0)->text(), "112233445566");
+
+  FWindow->btnConfigSave->click();
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация записана успешно!")); }));
+  const std::string written = FSim->LastWrittenImage();
+  ASSERT_EQ(written.size(), 300u);
+  EXPECT_EQ(written.substr(216, 6), "\x11\x22\x33\x44\x55\x66");
+  EXPECT_EQ(written.substr(222, 6), std::string(6, '\0'));
 }
 
 TEST_F(WindowSimTest, AnOverlongFieldIsReportedAndNothingIsSent) {
