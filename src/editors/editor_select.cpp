@@ -5,6 +5,7 @@
 
 #include "editors/kx2x/kx21_config.h"
 #include "editors/kx4x/kx41_config.h"
+#include "editors/kx8x/kx81_config.h"
 
 namespace {
 
@@ -133,15 +134,18 @@ struct TModelFactory {
   std::unique_ptr<IKXConfig> (*Create)();
 };
 
-template <class TModel>
+// A model, made with `args` (a twin's flavour).
+template <class TModel, auto... args>
 std::unique_ptr<IKXConfig> Make() {
-  return std::make_unique<TModel>();
+  return std::make_unique<TModel>(args...);
 }
 
 // One row per editor that has a configuration model.
 constexpr TModelFactory kModels[] = {
     {TEditorKind::KX21, &Make<TKX21Config>},
     {TEditorKind::KX41, &Make<TKX41Config>},
+    {TEditorKind::KX81, &Make<TKX81Config, TKX81Flavour::KX81>},
+    {TEditorKind::KX82, &Make<TKX81Config, TKX81Flavour::KX82>},
 };
 
 }  // namespace
