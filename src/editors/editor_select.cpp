@@ -6,6 +6,7 @@
 #include "editors/kx2x/kx21_config.h"
 #include "editors/kx2x/kx22_config.h"
 #include "editors/kx4x/kx41_config.h"
+#include "editors/kx8x/kx81_config.h"
 
 namespace {
 
@@ -134,9 +135,10 @@ struct TModelFactory {
   std::unique_ptr<IKXConfig> (*Create)();
 };
 
-template <class TModel>
+// A model, made with `args` (a twin's flavour).
+template <class TModel, auto... args>
 std::unique_ptr<IKXConfig> Make() {
-  return std::make_unique<TModel>();
+  return std::make_unique<TModel>(args...);
 }
 
 // One row per editor that has a configuration model.
@@ -144,6 +146,8 @@ constexpr TModelFactory kModels[] = {
     {TEditorKind::KX21, &Make<TKX21Config>},
     {TEditorKind::KX22, &Make<TKX22Config>},
     {TEditorKind::KX41, &Make<TKX41Config>},
+    {TEditorKind::KX81, &Make<TKX81Config, TKX81Flavour::KX81>},
+    {TEditorKind::KX82, &Make<TKX81Config, TKX81Flavour::KX82>},
 };
 
 }  // namespace

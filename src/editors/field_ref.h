@@ -37,6 +37,23 @@ struct TAddressRef {
   TRef<D, std::string> Port{};
 };
 
+// One selection among several kept together as a record (a zone's type,
+// wiring, ...): its member, how many items its list has, and its member name
+// in a file's record object. A write-only column is written but never read:
+// its list is always disabled, so it keeps its default.
+template <class D>
+struct TIndexColumn {
+  TRef<D, int> Ref{};
+  int Count = 0;
+  const char* Key = "";
+  bool WriteOnly = false;
+};
+
+// The columns of one record, in the order of its bytes and of its file
+// members; no columns for a record that is kept empty (a file's null).
+template <class D>
+using TIndexRecord = std::span<const TIndexColumn<D>>;
+
 // How a selection travels as a code byte. Devices number their entries in
 // their own way (gaps, several codes for one entry), so both directions are
 // tables: Codes[entry] is written for an entry and None for no selection; a
@@ -51,8 +68,9 @@ struct TCodeTable {
 // What a row binds: the slot its kind uses (a text kind uses Text, a count
 // kind Number and Range, the APN kind Apn with Flag as its guard, the array
 // kinds Texts, Flags, Numbers or Addresses, the event-code kinds Codes and
-// Row, a coded selection Number and Table). Fallback is the value a kind
-// substitutes for one it cannot use (the port of a text that is no number).
+// Row, a coded selection Number and Table, records of selections Columns or
+// Records). Fallback is the value a kind substitutes for one it cannot use
+// (the port of a text that is no number).
 template <class D>
 struct TBinding {
   TRef<D, std::string> Text{};
@@ -68,6 +86,8 @@ struct TBinding {
   std::span<const TAddressRef<D>> Addresses{};
   const TCodeTable* Table = nullptr;
   int Fallback = 0;
+  std::span<const TIndexColumn<D>> Columns{};  // one record of selections
+  std::span<const TIndexRecord<D>> Records{};  // an array of such records
 };
 
 // Rows that only some editor variants carry name them in a mask (variants are

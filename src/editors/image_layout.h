@@ -131,6 +131,63 @@ struct TImageField {
     return {offset, width, &ReadHexBytes, &WriteHexBytes, {.Text = ref}};
   }
 
+  // KX-81 kinds
+  // A selection (-1 for none) as its item index in one byte. None is written
+  // as the index's low byte, 0xFF; a byte beyond the list's `count` items
+  // reads as none.
+  static constexpr TImageField IndexByte(std::size_t offset, TRef<D, int> ref, int count) {
+    return {offset, 1, &ReadIndexByte, &WriteIndexByte, {.Number = ref, .Range = {0, count - 1}}};
+  }
+  // A selection stored as its item index + `bias` (the device counts the
+  // items from `bias`): written as the low byte of index + bias, so none
+  // becomes bias - 1; a byte outside bias to bias + count - 1 reads as none.
+  static constexpr TImageField BiasedIndexByte(std::size_t offset, TRef<D, int> ref, int count,
+                                               int bias) {
+    return {offset,
+            1,
+            &ReadIndexByte,
+            &WriteIndexByte,
+            {.Number = ref, .Range = {bias, bias + count - 1}}};
+  }
+  // Ticked only when the byte is exactly 1: other values are what the device
+  // leaves in bytes it never set. Written as 1 or 0.
+  static constexpr TImageField FlagIsOne(std::size_t offset, TRef<D, bool> ref) {
+    return {offset, 1, &ReadFlagIsOne, &WriteFlag, {.Flag = ref}};
+  }
+  // A flag the device keeps the other way round: ticked unless the byte is
+  // exactly 1, written as 0 when ticked and 1 when not.
+  static constexpr TImageField InvertedFlagIsOne(std::size_t offset, TRef<D, bool> ref) {
+    return {offset, 1, &ReadInvertedFlagIsOne, &WriteInvertedFlag, {.Flag = ref}};
+  }
+  // A record of selections, one byte per column in column order, each as
+  // IndexByte with its column's count; a write-only column is not read.
+  static constexpr TImageField IndexRecord(std::size_t offset,
+                                           std::span<const TIndexColumn<D>> columns) {
+    return {offset, columns.size(), &ReadIndexRecord, &WriteIndexRecord, {.Columns = columns}};
+  }
+  // The APN triple as one text, always written, with every pair of adjacent
+  // double quotes taken out (from the left), so that an empty part leaves no
+  // quotes: '"internet",,'. Read as ApnTriple reads; ticks nothing.
+  static constexpr TImageField ApnTripleCompact(std::size_t offset, std::size_t width,
+                                                TRef<D, TApnTriple> apn, const char* name) {
+    return {offset, width, &ReadApn, &WriteApnCompact, {.Apn = apn}, name};
+  }
+  // A number kept as hexadecimal text, in `width` (1 to 4) bytes,
+  // little-endian. Read as upper-case hexadecimal of at least 2 * width
+  // digits; an empty text is written as 0. A number too big for the field
+  // throws TFieldTooLong, a text that is no hexadecimal number
+  // std::invalid_argument: neither is cut down.
+  static constexpr TImageField HexNumber(std::size_t offset, std::size_t width,
+                                         TRef<D, std::string> ref, const char* name) {
+    return {offset, width, &ReadHexNumber, &WriteHexNumber, {.Text = ref}, name};
+  }
+  // Rows `first` to `first + count - 1` of an event-code list in `count`
+  // consecutive bytes, each as EventCode.
+  static constexpr TImageField EventCodeRun(std::size_t offset, TRef<D, TEventCodes> codes,
+                                            std::size_t first, std::size_t count) {
+    return {offset, count, &ReadEventCodeRun, &WriteEventCodeRun, {.Codes = codes, .Row = first}};
+  }
+
  private:
   static void ReadText(const TImageField& f, std::string_view field, D& d) {
     f.Bind.Text.Mut(d) = BufToStr(field);
@@ -236,6 +293,81 @@ struct TImageField {
     const std::string bytes = HexDecode(f.Bind.Text.Get(d));
     std::fill(field.begin(), field.end(), '\0');
     std::copy_n(bytes.begin(), std::min(bytes.size(), field.size()), field.begin());
+  }
+
+  // KX-81 kinds
+  // Byte `code` as an item index: code - Range.Min, or none outside Range.
+  static int IndexOfByte(unsigned char code, TSpinRange range) {
+    return code >= range.Min && code <= range.Max ? code - range.Min : -1;
+  }
+  static char ByteOfIndex(int index, int bias) {
+    return static_cast<char>(static_cast<unsigned>(index + bias) & 0xFF);
+  }
+  static void ReadIndexByte(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Number.Mut(d) = IndexOfByte(static_cast<unsigned char>(field[0]), f.Bind.Range);
+  }
+  static void WriteIndexByte(const TImageField& f, const D& d, std::span<char> field) {
+    field[0] = ByteOfIndex(f.Bind.Number.Get(d), f.Bind.Range.Min);
+  }
+  static void ReadFlagIsOne(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Flag.Mut(d) = field[0] == 1;
+  }
+  static void ReadInvertedFlagIsOne(const TImageField& f, std::string_view field, D& d) {
+    f.Bind.Flag.Mut(d) = field[0] != 1;
+  }
+  static void WriteInvertedFlag(const TImageField& f, const D& d, std::span<char> field) {
+    field[0] = f.Bind.Flag.Get(d) ? 0 : 1;
+  }
+  static void ReadIndexRecord(const TImageField& f, std::string_view field, D& d) {
+    for (std::size_t i = 0; i < f.Bind.Columns.size(); ++i) {
+      const TIndexColumn<D>& c = f.Bind.Columns[i];
+      if (!c.WriteOnly)
+        c.Ref.Mut(d) = IndexOfByte(static_cast<unsigned char>(field[i]), {0, c.Count - 1});
+    }
+  }
+  static void WriteIndexRecord(const TImageField& f, const D& d, std::span<char> field) {
+    for (std::size_t i = 0; i < f.Bind.Columns.size(); ++i)
+      field[i] = ByteOfIndex(f.Bind.Columns[i].Ref.Get(d), 0);
+  }
+  static void WriteApnCompact(const TImageField& f, const D& d, std::span<char> field) {
+    const std::string text = ApnToText(f.Bind.Apn.Get(d));
+    std::string compact;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        ++i;
+      else
+        compact += text[i];
+    }
+    StrToBuf(field, compact, f.Name);
+  }
+  static void ReadHexNumber(const TImageField& f, std::string_view field, D& d) {
+    std::string text = CodeText(ReadLE(field));
+    if (text.size() < 2 * field.size()) text.insert(0, 2 * field.size() - text.size(), '0');
+    f.Bind.Text.Mut(d) = text;
+  }
+  static void WriteHexNumber(const TImageField& f, const D& d, std::span<char> field) {
+    const std::string& text = f.Bind.Text.Get(d);
+    const std::size_t digits = 2 * field.size();
+    if (text.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+      throw std::invalid_argument(std::string("Поле «") + f.Name +
+                                  "» должно содержать шестнадцатеричное число.");
+    const std::size_t zeros = std::min(text.find_first_not_of('0'), text.size());
+    if (text.size() - zeros > digits) throw TFieldTooLong(f.Name, digits);
+    unsigned v = zeros == text.size() ? 0 : CodeValue(std::string_view(text).substr(zeros));
+    for (char& b : field) {
+      b = static_cast<char>(v & 0xFF);
+      v >>= 8;
+    }
+  }
+  static void ReadEventCodeRun(const TImageField& f, std::string_view field, D& d) {
+    TEventCodes& rows = f.Bind.Codes.Mut(d);
+    for (std::size_t i = 0; i < field.size(); ++i)
+      rows.at(f.Bind.Row + i).Code = CodeText(static_cast<unsigned char>(field[i]));
+  }
+  static void WriteEventCodeRun(const TImageField& f, const D& d, std::span<char> field) {
+    const TEventCodes& rows = f.Bind.Codes.Get(d);
+    for (std::size_t i = 0; i < field.size(); ++i)
+      field[i] = static_cast<char>(CodeValue(rows.at(f.Bind.Row + i).Code) & 0xFF);
   }
 };
 

@@ -147,6 +147,43 @@ struct TJsonField {
     return {key, &ReadHexStrings<Bytes>, &WriteStrings, {.Texts = refs}};
   }
 
+  // KX-81 kinds
+  // A selection (-1 for none) in a list of `count` items, as an integer.
+  // Missing reads as 0; a value outside -1 to count - 1 reads as none, as in
+  // Selections.
+  static constexpr TJsonField Index(const char* key, TRef<D, int> ref, int count) {
+    return {key, &ReadIndex, &WriteInt, {.Number = ref, .Range = {-1, count - 1}}};
+  }
+  // An array of records, entry i for records[i]: an object with one integer
+  // member per column (a selection as in Index; a missing member reads as 0,
+  // a write-only column is written and never read), or null for a record
+  // without columns, whatever such an entry holds when read. The array and
+  // every entry with columns are required.
+  static constexpr TJsonField IndexRecords(const char* key,
+                                           std::span<const TIndexRecord<D>> records) {
+    return {key, &ReadIndexRecords, &WriteIndexRecords, {.Records = records}};
+  }
+  // Numbers as an array of decimal texts ("3030"), one per ref, clamped to
+  // the range when read. The array and each of its elements are required: an
+  // element that is missing, empty or not a decimal integer fails the file
+  // rather than becoming a number nobody chose.
+  static constexpr TJsonField NumberTexts(const char* key, std::span<const TRef<D, int>> refs,
+                                          TSpinRange range) {
+    return {key, &ReadNumberTexts, &WriteNumberTexts, {.Range = range, .Numbers = refs}};
+  }
+  // A hexadecimal text as the integer it stands for (an empty text as 0).
+  // Read back as upper-case hexadecimal with at least as many digits as
+  // `max` has, and 0 as an empty text; missing reads as 0. A value outside
+  // 0 to `max` fails the file: the device could not keep it.
+  static constexpr TJsonField HexNumber(const char* key, TRef<D, std::string> ref, int max) {
+    return {key, &ReadHexNumber, &WriteHexNumber, {.Text = ref, .Range = {0, max}}};
+  }
+  // An event-code list as Codes does, for devices that keep one byte per
+  // row: an element outside 0 to 255 fails the file instead of being cut.
+  static constexpr TJsonField ByteCodes(const char* key, TRef<D, TEventCodes> codes) {
+    return {key, &ReadByteCodes, &WriteCodes, {.Codes = codes}};
+  }
+
   static constexpr std::size_t kMaxPortChars = 100;
 
  private:
@@ -303,6 +340,105 @@ struct TJsonField {
                     std::to_string(2 * Bytes) + " шестнадцатеричных цифр");
       }
       f.Bind.Texts[i].Mut(d) = text.empty() ? text : HexEncode(HexDecode(text));
+    }
+  }
+
+  // KX-81 kinds
+  static constexpr const char* kNotRecord = "Ожидается объект в элементе ";
+  static constexpr const char* kMissingRecord = "Отсутствует обязательный элемент ";
+  static constexpr const char* kNotDecimalText = "Ожидается строка с десятичным числом";
+  static constexpr const char* kNotByteCode = "Ожидается код события: целое число от 0 до 255";
+
+  static int SelectionOf(long long n, int count) {
+    return n >= -1 && n < count ? static_cast<int>(n) : -1;
+  }
+  static void ReadIndex(const TJsonField& f, const TJson* v, D& d) {
+    f.Bind.Number.Mut(d) = SelectionOf(Integer(f, v), f.Bind.Range.Max + 1);
+  }
+  static void ReadIndexRecords(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Records.size(); ++i) {
+      const TIndexRecord<D>& columns = f.Bind.Records[i];
+      if (columns.empty()) continue;
+      const TJson* e = Element(a, i);
+      if (e == nullptr || e->is_null()) Fail(f, kMissingRecord + std::to_string(i));
+      if (!e->is_object()) Fail(f, kNotRecord + std::to_string(i));
+      for (const TIndexColumn<D>& c : columns) {
+        if (c.WriteOnly) continue;
+        const auto it = e->find(c.Key);
+        c.Ref.Mut(d) = SelectionOf(Integer(f, it == e->end() ? nullptr : &*it), c.Count);
+      }
+    }
+  }
+  static TJson WriteIndexRecords(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const TIndexRecord<D>& columns : f.Bind.Records) {
+      if (columns.empty()) {
+        a.push_back(nullptr);
+        continue;
+      }
+      TJson record = TJson::object();
+      for (const TIndexColumn<D>& c : columns) record[c.Key] = c.Ref.Get(d);
+      a.push_back(std::move(record));
+    }
+    return a;
+  }
+  // Decimal digits with an optional leading minus, and nothing else; a
+  // value beyond long long saturates (it is clamped to a range anyway).
+  static bool DecimalText(const std::string& text, long long& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    value = 0;
+    for (const char c : digits) value = value > (kMax - 9) / 10 ? kMax : value * 10 + (c - '0');
+    if (negative) value = -value;
+    return true;
+  }
+  static void ReadNumberTexts(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
+      const TJson* e = Element(a, i);
+      if (e == nullptr || !e->is_string()) Fail(f, kNotDecimalText);
+      long long n = 0;
+      if (!DecimalText(e->template get_ref<const std::string&>(), n)) Fail(f, kNotDecimalText);
+      const auto r = f.Bind.Range;
+      f.Bind.Numbers[i].Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
+    }
+  }
+  static TJson WriteNumberTexts(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const auto& ref : f.Bind.Numbers) a.push_back(std::to_string(ref.Get(d)));
+    return a;
+  }
+  static void ReadHexNumber(const TJsonField& f, const TJson* v, D& d) {
+    if (v != nullptr && !v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
+    const long long n = Integer(f, v);
+    const int max = f.Bind.Range.Max;
+    if (n < 0 || n > max)
+      Fail(f, std::string("Ожидается целое число от 0 до ") + std::to_string(max));
+    std::string text;
+    if (n != 0) {
+      text = CodeText(static_cast<unsigned>(n));
+      const std::size_t digits = CodeText(static_cast<unsigned>(max)).size();
+      if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    }
+    f.Bind.Text.Mut(d) = text;
+  }
+  static TJson WriteHexNumber(const TJsonField& f, const D& d) {
+    const std::string& text = f.Bind.Text.Get(d);
+    return text.empty() ? 0u : CodeValue(text);
+  }
+  static void ReadByteCodes(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    TEventCodes& rows = f.Bind.Codes.Mut(d);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TJson* e = Element(a, i);
+      if (e != nullptr && !e->is_number_integer()) Fail(f, kNotByteCode);
+      const long long n = Integer(f, e);
+      if (n < 0 || n > 0xFF) Fail(f, kNotByteCode);
+      rows[i].Code = CodeText(static_cast<unsigned>(n));
     }
   }
 };

@@ -639,6 +639,8 @@ const TFixtureRow kFixtureRows[] = {
     {"kx21_full.bin", "kx21_full.cfg", "5.2", "1.3"},
     {"kx22_full.bin", "kx22_full.cfg", "6.1", "2.1"},
     {"kx41_full.bin", "kx41_full.cfg", "9.3", "2.5"},
+    {"kx81_full.bin", "kx81_full.cfg", "7.5", "2.4"},
+    {"kx82_full.bin", "kx82_full.cfg", "7.5", "1.4"},
 };
 
 TEST_F(CliTest, DecodeAndEncodeRoundTripEveryEditorsFixture) {
