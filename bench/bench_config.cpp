@@ -3,10 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
+#include "editors/editor_select.h"
 #include "editors/kx4x/kx41_config.h"
 
 namespace {
@@ -73,6 +78,66 @@ void BM_KX41JsonRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KX41JsonRoundTrip);
+
+// Every editor's four conversions on its full fixture image, each as a share
+// of the window's 200 ms tick (goal: under 0.0005 of it).
+struct TEditorCase {
+  TEditorKind Kind;
+  int Variant;
+  const char* Image;
+};
+
+std::unique_ptr<IKXConfig> Loaded(const TEditorCase& c, std::string& image) {
+  std::ifstream in(std::string(TW_FIXTURES_DIR) + "/" + c.Image, std::ios::binary);
+  image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::unique_ptr<IKXConfig> model = CreateConfigModel(c.Kind);
+  if (!model || image.empty()) throw std::runtime_error(std::string("no fixture ") + c.Image);
+  model->Init(c.Variant);
+  model->FromDevice(image);
+  return model;
+}
+
+enum TOperation { kFromDevice, kToDevice, kToJson, kFromJson };
+
+void BM_Editor(benchmark::State& state, TEditorCase c, TOperation op) {
+  std::string image;
+  std::unique_ptr<IKXConfig> model = Loaded(c, image);
+  const std::string json = model->ToJson();
+  const double start = ThreadCpuMicroseconds();
+  for (auto _ : state) {
+    switch (op) {
+      case kFromDevice:
+        model->FromDevice(image);
+        break;
+      case kToDevice:
+        benchmark::DoNotOptimize(model->ToDevice());
+        break;
+      case kToJson:
+        benchmark::DoNotOptimize(model->ToJson());
+        break;
+      case kFromJson:
+        benchmark::DoNotOptimize(model->FromJson(json));
+        break;
+    }
+  }
+  const double perCall =
+      (ThreadCpuMicroseconds() - start) / static_cast<double>(state.iterations());
+  state.counters["tick_ratio"] = perCall / kTickMicroseconds;
+}
+
+constexpr TEditorCase kKX21{TEditorKind::KX21, 0, "kx21_full.bin"};
+constexpr TEditorCase kKX22{TEditorKind::KX22, 1, "kx22_full.bin"};
+constexpr TEditorCase kKX81{TEditorKind::KX81, 0, "kx81_full.bin"};
+constexpr TEditorCase kKX82{TEditorKind::KX82, 0, "kx82_full.bin"};
+#define TW_EDITOR_BENCH(name, c)                                   \
+  BENCHMARK_CAPTURE(BM_Editor, name##_FromDevice, c, kFromDevice); \
+  BENCHMARK_CAPTURE(BM_Editor, name##_ToDevice, c, kToDevice);     \
+  BENCHMARK_CAPTURE(BM_Editor, name##_ToJson, c, kToJson);         \
+  BENCHMARK_CAPTURE(BM_Editor, name##_FromJson, c, kFromJson)
+TW_EDITOR_BENCH(KX21, kKX21);
+TW_EDITOR_BENCH(KX22, kKX22);
+TW_EDITOR_BENCH(KX81, kKX81);
+TW_EDITOR_BENCH(KX82, kKX82);
 
 void BM_RenderConfigFile(benchmark::State& state) {
   TKX41Config c = FullConfig();

@@ -6,6 +6,7 @@
 #include "frames/kx2x/kx21_frame.h"
 #include "frames/kx2x/kx22_frame.h"
 #include "frames/kx4x/kx41_frame.h"
+#include "frames/kx8x/kx81_frame.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
     {TEditorKind::KX21, &Make<TfrmKX21>},
     {TEditorKind::KX22, &Make<TfrmKX22>},
     {TEditorKind::KX41, &Make<TfrmKX41>},
+    {TEditorKind::KX81, &Make<TfrmKX81>},
+    {TEditorKind::KX82, &Make<TfrmKX82>},
 };
 
 }  // namespace

@@ -145,6 +145,16 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+TCharAccept LengthLimited(const QLineEdit* edit, TCharAccept accept, int maxLength) {
+  return [edit, accept = std::move(accept), maxLength](QChar ch, int caret) {
+    // The character at `caret` is the n-th of what goes in at the insert
+    // position; the selection it replaces goes.
+    const int insertAt = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int kept = int(edit->text().size() - edit->selectedText().size());
+    return accept(ch, caret) && kept + (caret - insertAt + 1) <= maxLength;
+  };
+}
+
 void InstallKeyFilter(QLineEdit* edit, TCharAccept accept) {
   new TKeyFilter(edit, std::move(accept));
 }

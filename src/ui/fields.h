@@ -83,6 +83,10 @@ using TTextCheck = bool (*)(const QString&);
 
 // Keeps characters `accept` refuses out of the edit (see FilterTypedInput).
 void InstallKeyFilter(QLineEdit* edit, TCharAccept accept);
+// `accept`, and no typed or pasted character past `maxLength` characters. It
+// limits typing only: a longer text from an image or a file is shown whole
+// and can still be shortened (QLineEdit::setMaxLength would cut it).
+TCharAccept LengthLimited(const QLineEdit* edit, TCharAccept accept, int maxLength);
 // Draws the edit's text black or red by `check` on every change of its text.
 // Until the text first changes the edit keeps the palette's own colour.
 void InstallColouring(QLineEdit* edit, TTextCheck check);
