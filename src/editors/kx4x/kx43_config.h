@@ -99,7 +99,6 @@ struct TKX43FlavourRow {
   std::uint32_t VoiceBox;      // chbVoice shown
   std::uint32_t VoiceForced;   // chbVoice kept ticked by VoiceClick
   std::uint32_t BasicOptions;  // chbVUser, chbE000 and the auto-restore row shown
-  std::uint32_t DscFromFile;   // variants whose FromJson reads "dscaddress"
   bool VoiceAtInit;            // chbVoice after Init, before VoiceClick
   bool VoiceEditable;          // chbVoice and the voice group boxes enabled
   bool InternetShown;          // label "Объект", chkGprsPublicTCP, edtGprsObjectId
