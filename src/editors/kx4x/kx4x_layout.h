@@ -61,12 +61,10 @@ struct TKX4xRows {
       J::Apn("apn", KX_REF(Apn)),
       J::Bool("guse", KX_REF(Gprs)),
   });
-  // "phone" to "tamper", with the model's servers and loops.
-  static constexpr std::array<J, 12> FileMiddle(std::span<const TAddressRef<D>> servers,
-                                                std::span<const TRef<D, bool>> shleifs) {
-    return {J::StringArray("phone", kPhones),
-            J::Addresses("ip", servers, C::kDefaultPort),
-            J::Int("period", KX_REF(Period), C::kPeriodRange),
+  // "period" to "remote", with the model's loops: the members every KX-4x
+  // file keeps in this order.
+  static constexpr std::array<J, 9> FileSettings(std::span<const TRef<D, bool>> shleifs) {
+    return {J::Int("period", KX_REF(Period), C::kPeriodRange),
             J::Int("gperiod", KX_REF(GprsPeriod), C::kGprsPeriodRange),
             J::Int("gtry", KX_REF(GprsTry), C::kGprsTryRange),
             J::Int("try", KX_REF(Try), C::kTryRange),
@@ -74,7 +72,13 @@ struct TKX4xRows {
             J::Bool("power", KX_REF(Power)),
             J::BoolArray("shleif", shleifs),
             J::Bool("vuser", KX_REF(VUser)),
-            J::Bool("remote", KX_REF(Remote)),
-            J::Bool("tamper", KX_REF(Tamper))};
+            J::Bool("remote", KX_REF(Remote))};
+  }
+  // "phone" to "tamper" of the KX-42 and KX-43, with the model's servers and loops.
+  static constexpr auto FileMiddle(std::span<const TAddressRef<D>> servers,
+                                   std::span<const TRef<D, bool>> shleifs) {
+    return JoinRows(std::to_array<J>({J::StringArray("phone", kPhones),
+                                      J::Addresses("ip", servers, C::kDefaultPort)}),
+                    FileSettings(shleifs), std::to_array<J>({J::Bool("tamper", KX_REF(Tamper))}));
   }
 };
