@@ -6,6 +6,8 @@
 #include "editors/kx2x/kx21_config.h"
 #include "editors/kx2x/kx22_config.h"
 #include "editors/kx4x/kx41_config.h"
+#include "editors/kx4x/kx42_config.h"
+#include "editors/kx4x/kx43_config.h"
 #include "editors/kx8x/kx81_config.h"
 
 namespace {
@@ -146,6 +148,9 @@ constexpr TModelFactory kModels[] = {
     {TEditorKind::KX21, &Make<TKX21Config>},
     {TEditorKind::KX22, &Make<TKX22Config>},
     {TEditorKind::KX41, &Make<TKX41Config>},
+    {TEditorKind::KX42, &Make<TKX42Config>},
+    {TEditorKind::KX43, &Make<TKX43Config, TKX43Flavour::KX43>},
+    {TEditorKind::KX44, &Make<TKX43Config, TKX43Flavour::KX44>},
     {TEditorKind::KX81, &Make<TKX81Config, TKX81Flavour::KX81>},
     {TEditorKind::KX82, &Make<TKX81Config, TKX81Flavour::KX82>},
 };

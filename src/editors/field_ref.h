@@ -1,6 +1,8 @@
 // How a layout table row names the member of a model's data it binds.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -98,4 +100,21 @@ constexpr std::uint32_t VariantBit(int variant) {
 }
 constexpr bool InVariant(std::uint32_t mask, int variant) {
   return variant >= 0 && variant < 32 && (mask & VariantBit(variant)) != 0;
+}
+
+// Variants `first` to `last`, both included, as a mask.
+constexpr std::uint32_t VariantRange(int first, int last) {
+  std::uint32_t mask = 0;
+  for (int v = first; v <= last; ++v) mask |= VariantBit(v);
+  return mask;
+}
+
+// Runs of layout rows one after another, as one table: editors that share
+// the start of an image or a file join the shared runs with their own.
+template <class T, std::size_t... N>
+constexpr std::array<T, (N + ...)> JoinRows(const std::array<T, N>&... runs) {
+  std::array<T, (N + ...)> rows{};
+  auto next = rows.begin();
+  ((next = std::copy(runs.begin(), runs.end(), next)), ...);
+  return rows;
 }

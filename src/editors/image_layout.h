@@ -188,6 +188,42 @@ struct TImageField {
     return {offset, count, &ReadEventCodeRun, &WriteEventCodeRun, {.Codes = codes, .Row = first}};
   }
 
+  // KX-4x kinds
+  // A count the device keeps as 0 while its switch is off, in `width` bytes,
+  // little-endian: the value (clamped) while the flag is ticked, else 0.
+  // Reading ticks the flag when the count is not 0 and gives the value the
+  // count, clamped, in any case (so 0 shows as the range's minimum).
+  static constexpr TImageField SwitchableCount(std::size_t offset, std::size_t width,
+                                               TRef<D, bool> flag, TRef<D, int> ref,
+                                               TSpinRange range) {
+    return {offset,
+            width,
+            &ReadSwitchable<false>,
+            &WriteSwitchable,
+            {.Number = ref, .Flag = flag, .Range = range}};
+  }
+  // As SwitchableCount, but a count of 0 leaves the value as it was: the spin
+  // box keeps the time last chosen for when the switch is ticked again.
+  static constexpr TImageField SwitchableCountKeepingValue(std::size_t offset, std::size_t width,
+                                                           TRef<D, bool> flag, TRef<D, int> ref,
+                                                           TSpinRange range) {
+    return {offset,
+            width,
+            &ReadSwitchable<true>,
+            &WriteSwitchable,
+            {.Number = ref, .Flag = flag, .Range = range}};
+  }
+  // A table of (group, zone) byte pairs, `pairs` of them: pair i carries
+  // group i + 1 and the value of refs[i]; the pairs past the refs are 0, 0.
+  // Reading takes only the zone bytes of the first refs.size() pairs
+  // (clamped): the group numbers are the device's fixed order.
+  static constexpr TImageField GroupZonePairs(std::size_t offset, std::size_t pairs,
+                                              std::span<const TRef<D, int>> refs,
+                                              TSpinRange range) {
+    return {
+        offset, 2 * pairs, &ReadGroupZones, &WriteGroupZones, {.Range = range, .Numbers = refs}};
+  }
+
  private:
   static void ReadText(const TImageField& f, std::string_view field, D& d) {
     f.Bind.Text.Mut(d) = BufToStr(field);
@@ -357,6 +393,32 @@ struct TImageField {
     for (char& b : field) {
       b = static_cast<char>(v & 0xFF);
       v >>= 8;
+    }
+  }
+  template <bool KeepValue>
+  static void ReadSwitchable(const TImageField& f, std::string_view field, D& d) {
+    const unsigned count = ReadLE(field);
+    f.Bind.Flag.Mut(d) = count != 0;
+    if (count != 0 || !KeepValue)
+      f.Bind.Number.Mut(d) = f.Bind.Range.Clamp(static_cast<int>(count));
+  }
+  static void WriteSwitchable(const TImageField& f, const D& d, std::span<char> field) {
+    auto v =
+        f.Bind.Flag.Get(d) ? static_cast<unsigned>(f.Bind.Range.Clamp(f.Bind.Number.Get(d))) : 0u;
+    for (char& b : field) {
+      b = static_cast<char>(v & 0xFF);
+      v >>= 8;
+    }
+  }
+  static void ReadGroupZones(const TImageField& f, std::string_view field, D& d) {
+    for (std::size_t i = 0; i < f.Bind.Numbers.size() && 2 * i + 1 < field.size(); ++i)
+      f.Bind.Numbers[i].Mut(d) = f.Bind.Range.Clamp(static_cast<unsigned char>(field[2 * i + 1]));
+  }
+  static void WriteGroupZones(const TImageField& f, const D& d, std::span<char> field) {
+    std::fill(field.begin(), field.end(), '\0');
+    for (std::size_t i = 0; i < f.Bind.Numbers.size() && 2 * i + 1 < field.size(); ++i) {
+      field[2 * i] = static_cast<char>(i + 1);
+      field[2 * i + 1] = static_cast<char>(f.Bind.Range.Clamp(f.Bind.Numbers[i].Get(d)) & 0xFF);
     }
   }
   static void ReadEventCodeRun(const TImageField& f, std::string_view field, D& d) {

@@ -186,6 +186,27 @@ struct TJsonField {
 
   static constexpr std::size_t kMaxPortChars = 100;
 
+  // KX-4x kinds
+  // A count kept as 0 while its switch is off: the value while the flag is
+  // ticked, else 0. Reading ticks the flag when the number is above 0 and
+  // gives the value the number, clamped, in any case. Missing reads as 0.
+  static constexpr TJsonField SwitchableInt(const char* key, TRef<D, bool> flag, TRef<D, int> ref,
+                                            TSpinRange range) {
+    return {key,
+            &ReadSwitchable<false>,
+            &WriteSwitchable,
+            {.Number = ref, .Flag = flag, .Range = range}};
+  }
+  // As SwitchableInt, but the value takes the number only when it is above
+  // 0: a switched-off count keeps the value last chosen.
+  static constexpr TJsonField SwitchableIntKeepingValue(const char* key, TRef<D, bool> flag,
+                                                        TRef<D, int> ref, TSpinRange range) {
+    return {key,
+            &ReadSwitchable<true>,
+            &WriteSwitchable,
+            {.Number = ref, .Flag = flag, .Range = range}};
+  }
+
  private:
   [[noreturn]] static void Fail(const TJsonField& f, const std::string& what) {
     throw TJsonShapeError(f.Key, what);
@@ -232,6 +253,17 @@ struct TJsonField {
     f.Bind.Number.Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
   }
   static TJson WriteInt(const TJsonField& f, const D& d) { return f.Bind.Number.Get(d); }
+  template <bool KeepValue>
+  static void ReadSwitchable(const TJsonField& f, const TJson* v, D& d) {
+    const long long n = Integer(f, v);
+    f.Bind.Flag.Mut(d) = n > 0;
+    const auto r = f.Bind.Range;
+    if (n > 0 || !KeepValue)
+      f.Bind.Number.Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
+  }
+  static TJson WriteSwitchable(const TJsonField& f, const D& d) {
+    return f.Bind.Flag.Get(d) ? f.Bind.Range.Clamp(f.Bind.Number.Get(d)) : 0;
+  }
   static void ReadBool(const TJsonField& f, const TJson* v, D& d) {
     f.Bind.Flag.Mut(d) = Boolean(f, v);
   }

@@ -28,15 +28,6 @@ inline constexpr int kKX2xZoneCodes[] = {1, 2, 3, 4};
 inline constexpr int kKX2xZoneEntries[] = {-1, 0, 1, 2, 3};
 inline constexpr TCodeTable kKX2xZoneTable{kKX2xZoneCodes, kKX2xZoneEntries, 0};
 
-// The runs one after another, as one table.
-template <class T, std::size_t... N>
-constexpr std::array<T, (N + ...)> JoinRows(const std::array<T, N>&... runs) {
-  std::array<T, (N + ...)> rows{};
-  auto next = rows.begin();
-  ((next = std::copy(runs.begin(), runs.end(), next)), ...);
-  return rows;
-}
-
 // Event-code rows both lists carry, in runs each list keeps in this order.
 inline constexpr auto kKX2xStartEvents = std::to_array<TEventCodeDefault>({
     {"Включение питания", "0F"},

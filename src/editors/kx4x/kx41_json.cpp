@@ -1,5 +1,6 @@
 // The members of a KX-41 configuration file, in the order they are written.
 #include "editors/kx4x/kx41_layout.h"
+#include "editors/kx4x/kx4x_layout.h"
 
 namespace {
 
@@ -13,21 +14,13 @@ constexpr TText kPhones[] = {KX_REF(Phone[0]), KX_REF(Phone[1]), KX_REF(Phone[2]
 constexpr TText kIps[] = {KX_REF(Ip[0]), KX_REF(Ip[1]), KX_REF(Ip[2])};
 constexpr TFlag kShleifs[] = {KX_REF(Shleif1), KX_REF(Shleif2)};
 
-constexpr J kFields[] = {
-    J::Pin("pin", KX_REF(Pin)),
-    J::Apn("apn", KX_REF(Apn), KX_REF(Gprs)),
-    J::StringArray("phone", kPhones),
-    J::StringArray("ip", kIps),
-    J::Int("period", KX_REF(Period), C::kPeriodRange),
-    J::Int("gperiod", KX_REF(GprsPeriod), C::kGprsPeriodRange),
-    J::Int("gtry", KX_REF(GprsTry), C::kGprsTryRange),
-    J::Int("try", KX_REF(Try), C::kTryRange),
-    J::Bool("e000", KX_REF(E000)),
-    J::Bool("power", KX_REF(Power)),
-    J::BoolArray("shleif", kShleifs),
-    J::Bool("vuser", KX_REF(VUser)),
-    J::Bool("remote", KX_REF(Remote)),
-};
+constexpr auto kFields = JoinRows(std::to_array<J>({
+                                      J::Pin("pin", KX_REF(Pin)),
+                                      J::Apn("apn", KX_REF(Apn), KX_REF(Gprs)),
+                                      J::StringArray("phone", kPhones),
+                                      J::StringArray("ip", kIps),
+                                  }),
+                                  TKX4xRows<TKX41Data, C>::FileSettings(kShleifs));
 
 constexpr TJsonLayout<TKX41Data> kLayout{kFields};
 

@@ -1,0 +1,113 @@
+// KX-42 (hardware 9.x, firmware 3.x and 4.x): the configuration model. Data
+// and rules; the image and file layouts live in kx42_image.cpp and
+// kx42_json.cpp as descriptor tables. Its page is the KX-41's (two loops,
+// three servers) with ports, tamper and zone auto-restore; its image and file
+// keep numbers the KX-43 way.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "editors/field_types.h"
+#include "editors/kx_config.h"
+
+// Exactly the editor's state, one member per control value. Spin values lie
+// within their TKX42Config::k…Range, texts are Windows-1251. The initialisers
+// are the values after Init.
+struct TKX42Data {
+  // --- "Общие"
+  bool Remote = false;  // chbRemote "Удаленное конфигурирование"
+  bool Gprs = false;    // chbGPRS "GPRS"
+
+  // --- "Контроль "
+  bool Shleif1 = true;       // chbShleif1 "Шлейф 1"
+  bool Shleif2 = true;       // chbShleif2 "Шлейф 2"
+  bool Tamper = false;       // chbTamper "Тампер"
+  bool Power = false;        // chbPower "Питание"
+  bool AutoRestore = false;  // chkAutoRestore "Автовосстановление зон"
+  int AutoRestoreTime = 10;  // edtAutorestore, kAutoRestoreRange, minutes
+
+  // --- "Голосовой канал" and "Телефоны ПЦН"
+  int Period = 4;                    // spnPeriod, kPeriodRange, hours
+  int Try = 3;                       // spnTry, kTryRange
+  bool VUser = true;                 // chbVUser
+  bool E000 = true;                  // chbE000
+  std::array<std::string, 4> Phone;  // edtPhone1 … edtPhone4
+
+  // --- "GPRS" and "IP"
+  int GprsPeriod = 2;               // spnGprsPeriod, kGprsPeriodRange, minutes
+  int GprsTry = 2;                  // spnGprsTry, kGprsTryRange
+  TApnTriple Apn;                   // edtAPN, edtAPNUser, edtAPNPass
+  std::array<std::string, 3> Ip;    // edtIP1 … edtIP3; the third cannot be typed
+  std::array<std::string, 3> Port;  // edtPort1 … edtPort3 (texts, as typed)
+
+  // --- No control of its own
+  std::string Pin = "9072";  // FPin; changed through the PIN dialog only
+
+  bool operator==(const TKX42Data&) const = default;
+};
+
+// The controls and rows whose visible or enabled state changes, for
+// TKX42Config::Visible and Enabled. Controls not named here are always shown
+// and enabled.
+enum class TKX42Control {
+  AutoRestoreRow,   // chkAutoRestore, edtAutorestore, lblAutoRestore (Enabled: the check box)
+  AutoRestoreTime,  // edtAutorestore
+  GprsSettings,     // spnGprsPeriod, spnGprsTry, edtAPN, edtAPNUser, edtAPNPass,
+                    // edtIP1, edtIP2, edtPort1, edtPort2
+  Server3,          // edtIP3, edtPort3: shown, never enabled
+};
+
+class TKX42Config : public IKXConfig {
+ public:
+  static constexpr std::size_t kImageSize = 154;
+
+  // --- Spin limits (the frame's spin boxes take them; data stays inside).
+  static constexpr TSpinRange kPeriodRange{1, 24};  // hours
+  static constexpr TSpinRange kTryRange{2, 5};
+  static constexpr TSpinRange kGprsPeriodRange{0, 120};  // minutes
+  static constexpr TSpinRange kGprsTryRange{1, 5};
+  static constexpr TSpinRange kAutoRestoreRange{2, 20};  // minutes
+
+  // The port a text that is no number stands for, in images and files.
+  static constexpr int kDefaultPort = 3030;
+  static constexpr int kPinLength = 4;  // the PIN dialog's required length
+
+  // Defaults (TKX42Data{}); the variant decides whether the device has zone
+  // auto-restore (AutoRestoreOffered()).
+  void Init(int variant) override;
+  // 154 bytes of fields; without auto-restore the switch reads clear whatever
+  // byte 153 holds. Throws TImageTooShort or TImageChecksum (data unchanged).
+  void FromDevice(const std::string& image) override;
+  // 154 bytes. Throws TFieldTooLong for a text that does not fit.
+  std::string ToDevice() override;
+  // The file's members; "autorestore" only where the device has auto-restore
+  // and files may set it (variant 1). False with the data unchanged and
+  // JsonError() saying why.
+  bool FromJson(const std::string& text) override;
+  std::string JsonError() const override { return FJsonError; }
+  std::string ToJson() override;
+  // This editor has no use for key notifications.
+  void KeyEvent(const std::string&) override {}
+
+  TKX42Data& Data() { return FData; }
+  const TKX42Data& Data() const { return FData; }
+  int Variant() const { return FVariant; }
+
+  // --- Rules. chbGPRSClick and chkAutoRestoreClick change no data: the
+  // controls they govern follow Enabled(); the auto-restore time stays.
+  void GPRSClick() {}
+  void AutoRestoreClick() {}
+
+  // --- What the frame shows, from the variant and the data.
+  // Every variant above 0 offers zone auto-restore.
+  bool AutoRestoreOffered() const { return FVariant > 0; }
+  bool Visible(TKX42Control control) const;
+  bool Enabled(TKX42Control control) const;
+
+ private:
+  int FVariant = 0;
+  TKX42Data FData;
+  std::string FJsonError;
+};

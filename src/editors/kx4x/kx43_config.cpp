@@ -1,0 +1,128 @@
+#include "editors/kx4x/kx43_config.h"
+
+#include "editors/kx4x/kx43_layout.h"
+
+TKX43Config::TKX43Config(TKX43Flavour flavour) : FFlavour(flavour) {}
+
+const TKX43FlavourRow& TKX43Config::FlavourRow() const {
+  return kKX43FlavourRows[static_cast<int>(FFlavour)];
+}
+
+bool TKX43Config::In(std::uint32_t mask) const {
+  return InVariant(mask, FVariant);
+}
+
+std::size_t TKX43Config::ImageSize() const {
+  return KX43ImageLayout(KX43Shape(FlavourRow(), FVariant)).Size;
+}
+
+void TKX43Config::Init(int variant) {
+  FVariant = variant;
+  FData = TKX43Data{};
+  FData.Voice = FlavourRow().VoiceAtInit;
+  VoiceClick();
+}
+
+// After reading, the rules run as the frame's handlers would on the loaded
+// controls: the object number is cut, the forced voice channel ticked again.
+void TKX43Config::FromDevice(const std::string& image) {
+  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
+  KX43ImageLayout(shape).Read(image, FData, shape);
+  GprsObjectIdChange();
+  GPRSClick();
+  VoiceClick();
+}
+
+std::string TKX43Config::ToDevice() {
+  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
+  return KX43ImageLayout(shape).Write(FData, shape);
+}
+
+bool TKX43Config::FromJson(const std::string& text) {
+  if (!KX43JsonLayout().Read(text, FData, FJsonError, FVariant)) return false;
+  GprsObjectIdChange();
+  GPRSClick();
+  VoiceClick();
+  return true;
+}
+
+std::string TKX43Config::ToJson() {
+  return KX43JsonLayout().Write(FData, FVariant);
+}
+
+void TKX43Config::VoiceClick() {
+  if (In(FlavourRow().VoiceForced)) FData.Voice = true;
+}
+
+void TKX43Config::HideOutClick() {
+  FData.HideOutTime = kHideOutReset;
+}
+
+void TKX43Config::DscAddressClick() {
+  FData.DscAddressValue = kDscAddressReset;
+}
+
+void TKX43Config::GprsObjectIdChange() {
+  if (FData.GprsObjectId.size() > kObjectIdMaxLength) FData.GprsObjectId.resize(kObjectIdMaxLength);
+}
+
+bool TKX43Config::GprsObjectIdKeyAccepted(char key, std::size_t length, std::size_t selected) {
+  if (key == '\b') return true;
+  return key >= '0' && key <= '9' && (length < kObjectIdMaxLength || selected > 0);
+}
+
+bool TKX43Config::Visible(TKX43Control control) const {
+  const TKX43FlavourRow& row = FlavourRow();
+  switch (control) {
+    case TKX43Control::Voice:
+      return In(row.VoiceBox);
+    case TKX43Control::VUserE000:
+    case TKX43Control::AutoRestoreRow:
+    case TKX43Control::AutoRestoreTime:
+      return In(row.BasicOptions);
+    case TKX43Control::HideOutRow:
+    case TKX43Control::HideOutTime:
+      return In(row.HideOutRow);
+    case TKX43Control::DscRow:
+    case TKX43Control::DscAddressValue:
+      return In(row.DscRow);
+    case TKX43Control::OpenDoorRows:
+      return In(row.OpenDoorRows);
+    case TKX43Control::Internet:
+    case TKX43Control::ObjectId:
+      return row.InternetShown;
+    case TKX43Control::VoiceGroup:
+    case TKX43Control::VoiceSettings:
+    case TKX43Control::GprsSettings:
+      break;
+  }
+  return true;
+}
+
+bool TKX43Config::Enabled(TKX43Control control) const {
+  switch (control) {
+    case TKX43Control::Voice:
+    case TKX43Control::VoiceGroup:
+      return FlavourRow().VoiceEditable;
+    case TKX43Control::VoiceSettings:
+    case TKX43Control::VUserE000:
+      return FData.Voice;
+    case TKX43Control::AutoRestoreTime:
+      return FData.AutoRestore;
+    case TKX43Control::HideOutTime:
+      return FData.HideOut;
+    case TKX43Control::DscAddressValue:
+      return FData.DscAddress;
+    case TKX43Control::GprsSettings:
+    case TKX43Control::Internet:
+      return FData.Gprs;
+    case TKX43Control::ObjectId:
+      return FData.Gprs && FData.GprsPublicTCP;
+    case TKX43Control::AutoRestoreRow:
+    case TKX43Control::HideOutRow:
+    case TKX43Control::DscRow:
+    case TKX43Control::OpenDoorRows:
+      break;
+  }
+  return true;
+}
