@@ -6,6 +6,8 @@
 #include "frames/kx2x/kx21_frame.h"
 #include "frames/kx2x/kx22_frame.h"
 #include "frames/kx4x/kx41_frame.h"
+#include "frames/kx4x/kx42_frame.h"
+#include "frames/kx4x/kx43_frame.h"
 #include "frames/kx8x/kx81_frame.h"
 
 namespace {
@@ -21,6 +23,9 @@ constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
     {TEditorKind::KX21, &Make<TfrmKX21>},
     {TEditorKind::KX22, &Make<TfrmKX22>},
     {TEditorKind::KX41, &Make<TfrmKX41>},
+    {TEditorKind::KX42, &Make<TfrmKX42>},
+    {TEditorKind::KX43, &Make<TfrmKX43>},
+    {TEditorKind::KX44, &Make<TfrmKX44>},
     {TEditorKind::KX81, &Make<TfrmKX81>},
     {TEditorKind::KX82, &Make<TfrmKX82>},
 };

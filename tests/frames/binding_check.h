@@ -52,7 +52,9 @@ inline void ExpectEveryEditableControlBound(const QWidget& frame, const TBinder&
 }
 
 // Control to model, then model to control, for every entry; and no two
-// entries share a field.
+// entries share a field. An entry with a rule may answer a change with
+// another value (a switch the device keeps on ticks itself again): then the
+// control and its field must still agree.
 inline void ExpectEntriesRoundTrip(const TBinder& binder) {
   std::set<const void*> fields;
   int n = 0;
@@ -74,7 +76,7 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
         // Cyrillic shows that the field holds Windows-1251.
         const QString typed = QString::fromUtf8("Жк") + QString::number(n);
         edit->setText(typed);
-        EXPECT_EQ(Cp1251ToUtf8(*e.Text), typed.toStdString()) << name;
+        EXPECT_EQ(Cp1251ToUtf8(*e.Text), (e.Rule ? edit->text() : typed).toStdString()) << name;
         *e.Text = "\xC4" + std::to_string(n);  // "Д"
         binder.Show();
         EXPECT_EQ(edit->text(), QString::fromUtf8("Д") + QString::number(n)) << name;
@@ -85,7 +87,7 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
         ASSERT_NE(box, nullptr) << name;
         for (const bool state : {!box->isChecked(), box->isChecked()}) {
           box->setChecked(state);
-          EXPECT_EQ(*e.Flag, state) << name;
+          EXPECT_EQ(*e.Flag, e.Rule ? box->isChecked() : state) << name;
         }
         for (const bool state : {!*e.Flag, *e.Flag}) {
           *e.Flag = state;
@@ -116,7 +118,7 @@ inline void ExpectEntriesRoundTrip(const TBinder& binder) {
         ASSERT_GT(box->count(), 0) << name << " has no items";
         for (const int i : {box->count() - 1, 0, -1}) {
           box->setCurrentIndex(i);
-          EXPECT_EQ(*e.Number, i) << name;
+          EXPECT_EQ(*e.Number, e.Rule ? box->currentIndex() : i) << name;
         }
         for (const int i : {box->count() - 1, -1, 0}) {
           *e.Number = i;

@@ -1,0 +1,70 @@
+#include "frames/kx4x/kx42_frame.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "ui/fields.h"
+
+namespace {
+
+const char* const kShleif1 = "Шлейф 1";
+const char* const kShleif2 = "Шлейф 2";
+const char* const kTamper = "Тампер";
+const char* const kPower = "Питание";
+const char* const kAutoRestore = "Автовосстановление зон";
+const char* const kMinutes = "мин";
+
+using C = TKX42Config;
+using K = TKX42Control;
+
+}  // namespace
+
+TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts) {
+  setObjectName(QStringLiteral("frmKX42"));
+  BuildParams(3, true);
+  chbShleif1 = MakeCheck(grpControl, "chbShleif1", kShleif1);
+  chbShleif2 = MakeCheck(grpControl, "chbShleif2", kShleif2);
+  chbTamper = MakeCheck(grpControl, "chbTamper", kTamper);
+  chbPower = MakeCheck(grpControl, "chbPower", kPower);
+  chkAutoRestore = MakeCheck(grpControl, "chkAutoRestore", kAutoRestore);
+  edtAutorestore = Named(new QSpinBox(grpControl), "edtAutorestore");
+  lblAutoRestore = MakeLabel(grpControl, "lblAutoRestore", kMinutes);
+  AddToControl({chbShleif1, chbShleif2, chbTamper, chbPower, chkAutoRestore, edtAutorestore,
+                lblAutoRestore});
+
+  TKX42Data& d = FModel.Data();
+  BindShared<C>(d);
+  TBinder& b = Binder();
+  b.Check(chbGPRS, d.Gprs, [this] {
+    FModel.GPRSClick();
+    ApplyRules();
+  });
+  b.Check(chbShleif1, d.Shleif1);
+  b.Check(chbShleif2, d.Shleif2);
+  b.Check(chbTamper, d.Tamper);
+  b.Check(chbPower, d.Power);
+  b.Check(chkAutoRestore, d.AutoRestore, [this] {
+    FModel.AutoRestoreClick();
+    ApplyRules();
+  });
+  b.Spin(edtAutorestore, d.AutoRestoreTime, C::kAutoRestoreRange);
+  ShowModel();
+  ApplyRules();
+}
+
+void TfrmKX42::ApplyRules() {
+  const auto apply = [this](K control, std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
+      w->setVisible(FModel.Visible(control));
+      w->setEnabled(FModel.Enabled(control));
+    }
+  };
+  apply(K::AutoRestoreRow, {chkAutoRestore, lblAutoRestore});
+  apply(K::AutoRestoreTime, {edtAutorestore});
+  apply(K::GprsSettings, {spnGprsPeriod, spnGprsTry, edtAPN, edtAPNUser, edtAPNPass, edtIP1, edtIP2,
+                          edtPort1, edtPort2});
+  apply(K::Server3, {edtIP3, edtPort3});
+}
