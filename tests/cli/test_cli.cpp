@@ -639,6 +639,9 @@ const TFixtureRow kFixtureRows[] = {
     {"kx21_full.bin", "kx21_full.cfg", "5.2", "1.3"},
     {"kx22_full.bin", "kx22_full.cfg", "6.1", "2.1"},
     {"kx41_full.bin", "kx41_full.cfg", "9.3", "2.5"},
+    {"kx42_full.bin", "kx42_full.cfg", "9.3", "4.1"},
+    {"kx43_full.bin", "kx43_full.cfg", "9.3", "5.12"},
+    {"kx44_full.bin", "kx44_full.cfg", "9.10", "5.9"},
     {"kx81_full.bin", "kx81_full.cfg", "7.5", "2.4"},
     {"kx82_full.bin", "kx82_full.cfg", "7.5", "1.4"},
 };
