@@ -127,6 +127,10 @@ void BM_Editor(benchmark::State& state, TEditorCase c, TOperation op) {
 
 constexpr TEditorCase kKX21{TEditorKind::KX21, 0, "kx21_full.bin"};
 constexpr TEditorCase kKX22{TEditorKind::KX22, 1, "kx22_full.bin"};
+constexpr TEditorCase kKX41{TEditorKind::KX41, 0, "kx41_full.bin"};
+constexpr TEditorCase kKX42{TEditorKind::KX42, 1, "kx42_full.bin"};
+constexpr TEditorCase kKX43{TEditorKind::KX43, 3, "kx43_full.bin"};
+constexpr TEditorCase kKX44{TEditorKind::KX44, 3, "kx44_full.bin"};
 constexpr TEditorCase kKX81{TEditorKind::KX81, 0, "kx81_full.bin"};
 constexpr TEditorCase kKX82{TEditorKind::KX82, 0, "kx82_full.bin"};
 #define TW_EDITOR_BENCH(name, c)                                   \
@@ -136,6 +140,10 @@ constexpr TEditorCase kKX82{TEditorKind::KX82, 0, "kx82_full.bin"};
   BENCHMARK_CAPTURE(BM_Editor, name##_FromJson, c, kFromJson)
 TW_EDITOR_BENCH(KX21, kKX21);
 TW_EDITOR_BENCH(KX22, kKX22);
+TW_EDITOR_BENCH(KX41, kKX41);
+TW_EDITOR_BENCH(KX42, kKX42);
+TW_EDITOR_BENCH(KX43, kKX43);
+TW_EDITOR_BENCH(KX44, kKX44);
 TW_EDITOR_BENCH(KX81, kKX81);
 TW_EDITOR_BENCH(KX82, kKX82);
 
