@@ -106,6 +106,30 @@ TEST_F(WindowFilesTest, AVersionReportWhileLoggedInEnablesTheTransferButtons) {
   EXPECT_TRUE(FWindow->btnConfigSave->isEnabled());
 }
 
+// Every device the version table names gets its own frame from the registry,
+// initialised with its variant.
+TEST_F(WindowFilesTest, EachDeviceGetsItsFrame) {
+  struct {
+    std::uint8_t SwMinor, SwMajor, HwMinor, HwMajor;
+    const char* Frame;
+  } const cases[] = {
+      {2, 5, 2, 5, "TfrmKX21"},  {1, 2, 1, 6, "TfrmKX22"},  {5, 2, 3, 9, "TfrmKX41"},
+      {1, 4, 3, 9, "TfrmKX42"},  {1, 3, 3, 9, "TfrmKX42"},  {12, 5, 3, 9, "TfrmKX43"},
+      {9, 5, 10, 9, "TfrmKX44"}, {5, 5, 10, 9, "TfrmKX44"}, {5, 1, 5, 7, "TfrmKX81"},
+      {4, 1, 5, 7, "TfrmKX82"},
+  };
+  Make(false);
+  for (const auto& c : cases) {
+    FWindow->DispatchReply(VersionReply(c.SwMinor, c.SwMajor, c.HwMinor, c.HwMajor));
+    ASSERT_NE(FWindow->Editor(), nullptr) << c.Frame;
+    EXPECT_STREQ(FWindow->Editor()->metaObject()->className(), c.Frame);
+    EXPECT_EQ(FWindow->Editor()->parentWidget(), FWindow->pnlKX) << c.Frame;
+    // Initialised: its configuration renders, and a file of it loads back.
+    const std::string json = FWindow->Config()->ToJson();
+    EXPECT_TRUE(FWindow->Config()->FromJson(json)) << c.Frame;
+  }
+}
+
 TEST_F(WindowFilesTest, TheRealKx41FrameIsPlacedBelowTheTitleStrip) {
   Make(false);
   FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x03, 0x09));

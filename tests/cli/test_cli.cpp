@@ -230,6 +230,12 @@ TEST_F(CliTest, InfoNamesTheDeviceAndItsEditor) {
       {Device(0, 0, 10, 9), std::string(6, '\0'),
        "hardware: 9.10\nfirmware: 0.0\ntitle: KX-41 v 9.10\n"
        "editor: KX-44\nvariant: 2\ngid: 000000000000\n"},
+      {Device(1, 4, 3, 9), "",
+       "hardware: 9.3\nfirmware: 4.1\ntitle: KX-41 v 9.3    FirmWare v 4.1\n"
+       "editor: KX-42\nvariant: 1\n"},
+      {Device(12, 5, 3, 9), "",
+       "hardware: 9.3\nfirmware: 5.12\ntitle: KX-41 v 9.3    FirmWare v 5.12\n"
+       "editor: KX-43\nvariant: 3\n"},
       {Device(1, 2, 0, 3), "",
        "hardware: 3.0\nfirmware: 2.1\ntitle: Прибор v3.0    FirmWare v 2.1\n"
        "editor: none\nvariant: 0\n"},
