@@ -127,6 +127,11 @@ TEST_F(WindowFilesTest, EachDeviceGetsItsFrame) {
     // Initialised: its configuration renders, and a file of it loads back.
     const std::string json = FWindow->Config()->ToJson();
     EXPECT_TRUE(FWindow->Config()->FromJson(json)) << c.Frame;
+    // Its pages fit the panel's width (they only ever scroll vertically).
+    FWindow->show();
+    for (auto* scroll : FWindow->Editor()->findChildren<QScrollArea*>())
+      EXPECT_LE(scroll->widget()->minimumSizeHint().width(), FWindow->pnlKX->width())
+          << c.Frame << " " << scroll->objectName().toStdString();
   }
 }
 

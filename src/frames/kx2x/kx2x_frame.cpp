@@ -56,8 +56,9 @@ QComboBox* MakeList(QWidget* parent, const char* name) {
   return box;
 }
 
-// Columns of the group "Общие": two rows of controls.
-constexpr int kCommonRows = 2;
+// The group "Общие" fills its columns top to bottom, this many a column, so
+// that it fits the editor panel's width.
+constexpr int kCommonRows = 5;
 
 }  // namespace
 

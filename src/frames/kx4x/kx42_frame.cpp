@@ -1,6 +1,7 @@
 #include "frames/kx4x/kx42_frame.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,18 @@ TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   chkAutoRestore = MakeCheck(grpControl, "chkAutoRestore", kAutoRestore);
   edtAutorestore = Named(new QSpinBox(grpControl), "edtAutorestore");
   lblAutoRestore = MakeLabel(grpControl, "lblAutoRestore", kMinutes);
-  AddToControl({chbShleif1, chbShleif2, chbTamper, chbPower, chkAutoRestore, edtAutorestore,
-                lblAutoRestore});
+  {
+    // The loops on the left; tamper and power, then auto-restore, beside them.
+    auto* grid = new QGridLayout;
+    grid->addWidget(chbShleif1, 0, 0);
+    grid->addWidget(chbShleif2, 1, 0);
+    grid->addWidget(chbTamper, 0, 1);
+    grid->addWidget(chbPower, 0, 2);
+    grid->addWidget(chkAutoRestore, 1, 1);
+    grid->addWidget(edtAutorestore, 1, 2);
+    grid->addWidget(lblAutoRestore, 1, 3);
+    static_cast<QBoxLayout*>(grpControl->layout())->insertLayout(0, grid);
+  }
 
   TKX42Data& d = FModel.Data();
   BindShared<C>(d);

@@ -83,6 +83,16 @@ QComboBox* MakeList(QWidget* parent, const std::string& name, std::span<const ch
   return box;
 }
 
+// A list in the zone grid: narrow enough that six rows of four fit the
+// panel; the dropped-down list still shows its items whole.
+QComboBox* MakeZoneList(QWidget* parent, const std::string& name,
+                        std::span<const char* const> items) {
+  QComboBox* box = MakeList(parent, name, items);
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(5);
+  return box;
+}
+
 QSpinBox* MakeSpin(QWidget* parent, const char* name) {
   return Named(new QSpinBox(parent), name);
 }
@@ -203,10 +213,10 @@ void TfrmKX81::BuildZones() {
   for (int c = 0; c < 4; ++c) grid->addWidget(MakeLabel(grp1, "", kZoneColumns[c]), 0, c + 1);
   for (std::size_t z = 0; z < C::kZoneCount; ++z) {
     const std::string n = std::to_string(z + 1);
-    cbxZoneType[z] = MakeList(grp1, "cbxZone" + n + "Type", C::kZoneTypeItems);
-    cbxZoneMem[z] = MakeList(grp1, "cbxZone" + n + "Mem", C::kZoneMemItems);
-    cbxZoneSilent[z] = MakeList(grp1, "cbxZone" + n + "Silent", C::kZoneSilentItems);
-    cbxZoneConn[z] = MakeList(grp1, "cbxZone" + n + "Conn", C::kZoneConnItems);
+    cbxZoneType[z] = MakeZoneList(grp1, "cbxZone" + n + "Type", C::kZoneTypeItems);
+    cbxZoneMem[z] = MakeZoneList(grp1, "cbxZone" + n + "Mem", C::kZoneMemItems);
+    cbxZoneSilent[z] = MakeZoneList(grp1, "cbxZone" + n + "Silent", C::kZoneSilentItems);
+    cbxZoneConn[z] = MakeZoneList(grp1, "cbxZone" + n + "Conn", C::kZoneConnItems);
     const int row = int(z) + 1;
     grid->addWidget(new QLabel(QString::fromStdString(n), grp1), row, 0);
     grid->addWidget(cbxZoneType[z], row, 1);
