@@ -1,6 +1,7 @@
 #include "ui/fields.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -47,6 +48,21 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* 
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text) {
   return Named(new QCheckBox(Tr(text), parent), name);
+}
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name) {
+  return Named(new QSpinBox(parent), name);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name) {
+  return Named(new QLineEdit(parent), name);
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items) {
+  auto* box = Named(new QComboBox(parent), name);
+  box->setEditable(false);
+  for (const char* item : items) box->addItem(Tr(item));
+  return box;
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "editors/field_types.h"
@@ -15,6 +16,7 @@
 
 class IPrompts;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -45,6 +47,10 @@ W* Named(W* widget, const char* name) {
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr);
 // Named controls with UTF-8 captions.
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text);
+QSpinBox* MakeSpin(QWidget* parent, const char* name);
+QLineEdit* MakeEdit(QWidget* parent, const char* name);
+// A list to choose from (no typed text), holding `items` (UTF-8).
+QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items = {});
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title);
 
 // An editor frame's page control ("pgcMain"), filling the frame.

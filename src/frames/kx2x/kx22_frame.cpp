@@ -47,7 +47,7 @@ TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
   chbSquawk = MakeCheck(grpCommon, "chbSquawk", kSquawk);
   AddToCommon({chbOutstate, chbTamper, chkTones, chbSquawk});
   chkPublicTCP = MakeCheck(grpGPRS, "chkPublicTCP", kPublicTcp);
-  edtObjectId = Named(new QLineEdit(grpGPRS), "edtObjectId");
+  edtObjectId = MakeEdit(grpGPRS, "edtObjectId");
   lblObjectId = MakeLabel(grpGPRS, "lblObjectId", kObjectId, edtObjectId);
   {
     QGridLayout* grid = GprsGrid();

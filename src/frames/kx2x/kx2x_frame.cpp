@@ -50,12 +50,6 @@ const char* const kNumbers[] = {"1", "2", "3", "4"};
 constexpr int kNameColumnWidth = 320;
 constexpr int kCodeColumnWidth = 55;
 
-QComboBox* MakeList(QWidget* parent, const char* name) {
-  auto* box = Named(new QComboBox(parent), name);
-  box->setEditable(false);
-  return box;
-}
-
 // The group "Общие" fills its columns top to bottom, this many a column, so
 // that it fits the editor panel's width.
 constexpr int kCommonRows = 5;
@@ -82,9 +76,9 @@ void TfrmKX2x::BuildParams(int zones) {
 
   // "Шлейф": delays and memory, then one row per zone
   grpZones = MakeGroup(tabParams, "grpZones", kGrpZones);
-  spnDElayIn = Named(new QSpinBox(grpZones), "spnDElayIn");
-  spnDelayOut = Named(new QSpinBox(grpZones), "spnDelayOut");
-  spnMemory = Named(new QSpinBox(grpZones), "spnMemory");
+  spnDElayIn = MakeSpin(grpZones, "spnDElayIn");
+  spnDelayOut = MakeSpin(grpZones, "spnDelayOut");
+  spnMemory = MakeSpin(grpZones, "spnMemory");
   QComboBox** const typeSlots[] = {&cbxZoneType1, &cbxZoneType2, &cbxZoneType3, &cbxZoneType4};
   QComboBox** const useSlots[] = {&cbxZoneUse1, &cbxZoneUse2, &cbxZoneUse3, &cbxZoneUse4};
   for (int z = 0; z < zones; ++z) {
@@ -119,13 +113,13 @@ void TfrmKX2x::BuildParams(int zones) {
 
   // "Голосовой канал" with the station phones
   grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
-  spnTry = Named(new QSpinBox(grpVoice), "spnTry");
-  spnPeriod = Named(new QSpinBox(grpVoice), "spnPeriod");
+  spnTry = MakeSpin(grpVoice, "spnTry");
+  spnPeriod = MakeSpin(grpVoice, "spnPeriod");
   grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
-  edtPhone1 = Named(new QLineEdit(grpPhones), "edtPhone1");
-  edtPhone2 = Named(new QLineEdit(grpPhones), "edtPhone2");
-  edtPhone3 = Named(new QLineEdit(grpPhones), "edtPhone3");
-  edtPhone4 = Named(new QLineEdit(grpPhones), "edtPhone4");
+  edtPhone1 = MakeEdit(grpPhones, "edtPhone1");
+  edtPhone2 = MakeEdit(grpPhones, "edtPhone2");
+  edtPhone3 = MakeEdit(grpPhones, "edtPhone3");
+  edtPhone4 = MakeEdit(grpPhones, "edtPhone4");
   {
     auto* phones = new QGridLayout(grpPhones);
     QLineEdit* const edits[] = {edtPhone1, edtPhone2, edtPhone3, edtPhone4};
@@ -148,16 +142,16 @@ void TfrmKX2x::BuildParams(int zones) {
 
   // "GPRS" with the servers
   grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
-  spnGprsTry = Named(new QSpinBox(grpGPRS), "spnGprsTry");
-  spnGprsPeriod = Named(new QSpinBox(grpGPRS), "spnGprsPeriod");
+  spnGprsTry = MakeSpin(grpGPRS, "spnGprsTry");
+  spnGprsPeriod = MakeSpin(grpGPRS, "spnGprsPeriod");
   grpIP = MakeGroup(grpGPRS, "grpIP", kGrpIp);
-  edtIP1 = Named(new QLineEdit(grpIP), "edtIP1");
-  edtPort1 = Named(new QLineEdit(grpIP), "edtPort1");
-  edtIP2 = Named(new QLineEdit(grpIP), "edtIP2");
-  edtPort2 = Named(new QLineEdit(grpIP), "edtPort2");
-  edtAPN = Named(new QLineEdit(grpGPRS), "edtAPN");
-  edtAPNUser = Named(new QLineEdit(grpGPRS), "edtAPNUser");
-  edtAPNPass = Named(new QLineEdit(grpGPRS), "edtAPNPass");
+  edtIP1 = MakeEdit(grpIP, "edtIP1");
+  edtPort1 = MakeEdit(grpIP, "edtPort1");
+  edtIP2 = MakeEdit(grpIP, "edtIP2");
+  edtPort2 = MakeEdit(grpIP, "edtPort2");
+  edtAPN = MakeEdit(grpGPRS, "edtAPN");
+  edtAPNUser = MakeEdit(grpGPRS, "edtAPNUser");
+  edtAPNPass = MakeEdit(grpGPRS, "edtAPNPass");
   {
     auto* ips = new QGridLayout(grpIP);
     ips->addWidget(MakeLabel(grpIP, "lblIP1", "1", edtIP1), 0, 0);

@@ -31,7 +31,7 @@ TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   chbTamper = MakeCheck(grpControl, "chbTamper", kTamper);
   chbPower = MakeCheck(grpControl, "chbPower", kPower);
   chkAutoRestore = MakeCheck(grpControl, "chkAutoRestore", kAutoRestore);
-  edtAutorestore = Named(new QSpinBox(grpControl), "edtAutorestore");
+  edtAutorestore = MakeSpin(grpControl, "edtAutorestore");
   lblAutoRestore = MakeLabel(grpControl, "lblAutoRestore", kMinutes);
   {
     // The loops on the left; tamper and power, then auto-restore, beside them.

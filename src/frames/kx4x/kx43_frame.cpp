@@ -30,10 +30,6 @@ const char* const kObjectId = "Объект";
 using C = TKX43Config;
 using K = TKX43Control;
 
-QSpinBox* MakeSpin(QWidget* parent, const char* name) {
-  return Named(new QSpinBox(parent), name);
-}
-
 }  // namespace
 
 TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
@@ -85,7 +81,7 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
   AddToControl({chbShleif1, chbTamper, chbPower});
 
   chkGprsPublicTCP = MakeCheck(grpGPRS, "chkGprsPublicTCP", kInternet);
-  edtGprsObjectId = Named(new QLineEdit(grpGPRS), "edtGprsObjectId");
+  edtGprsObjectId = MakeEdit(grpGPRS, "edtGprsObjectId");
   lblGprsObjectId = MakeLabel(grpGPRS, "lblGprsObjectId", kObjectId, edtGprsObjectId);
   {
     QGridLayout* grid = GprsGrid();

@@ -61,18 +61,18 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
 
   // "Голосовой канал" with the station phones inside
   grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
-  spnPeriod = Named(new QSpinBox(grpVoice), "spnPeriod");
+  spnPeriod = MakeSpin(grpVoice, "spnPeriod");
   lblPeriod = MakeLabel(grpVoice, "lblPeriod", kPeriod, spnPeriod);
   lblPeriodUnit = MakeLabel(grpVoice, "lblPeriodUnit", kHours);
-  spnTry = Named(new QSpinBox(grpVoice), "spnTry");
+  spnTry = MakeSpin(grpVoice, "spnTry");
   lblTry = MakeLabel(grpVoice, "lblTry", kTry, spnTry);
   chbVUser = MakeCheck(grpVoice, "chbVUser", kVUser);
   chbE000 = MakeCheck(grpVoice, "chbE000", kE000);
   grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
-  edtPhone1 = Named(new QLineEdit(grpPhones), "edtPhone1");
-  edtPhone2 = Named(new QLineEdit(grpPhones), "edtPhone2");
-  edtPhone3 = Named(new QLineEdit(grpPhones), "edtPhone3");
-  edtPhone4 = Named(new QLineEdit(grpPhones), "edtPhone4");
+  edtPhone1 = MakeEdit(grpPhones, "edtPhone1");
+  edtPhone2 = MakeEdit(grpPhones, "edtPhone2");
+  edtPhone3 = MakeEdit(grpPhones, "edtPhone3");
+  edtPhone4 = MakeEdit(grpPhones, "edtPhone4");
   lblPhone1 = MakeLabel(grpPhones, "lblPhone1", "1", edtPhone1);
   lblPhone2 = MakeLabel(grpPhones, "lblPhone2", "2", edtPhone2);
   lblPhone3 = MakeLabel(grpPhones, "lblPhone3", "3", edtPhone3);
@@ -103,14 +103,14 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
 
   // "GPRS" with the server addresses inside
   grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
-  spnGprsPeriod = Named(new QSpinBox(grpGPRS), "spnGprsPeriod");
+  spnGprsPeriod = MakeSpin(grpGPRS, "spnGprsPeriod");
   lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
   lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
-  spnGprsTry = Named(new QSpinBox(grpGPRS), "spnGprsTry");
+  spnGprsTry = MakeSpin(grpGPRS, "spnGprsTry");
   lblGprsTry = MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry);
-  edtAPN = Named(new QLineEdit(grpGPRS), "edtAPN");
-  edtAPNUser = Named(new QLineEdit(grpGPRS), "edtAPNUser");
-  edtAPNPass = Named(new QLineEdit(grpGPRS), "edtAPNPass");
+  edtAPN = MakeEdit(grpGPRS, "edtAPN");
+  edtAPNUser = MakeEdit(grpGPRS, "edtAPNUser");
+  edtAPNPass = MakeEdit(grpGPRS, "edtAPNPass");
   lblAPN = MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN);
   lblAPNUser = MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser);
   lblAPNPass = MakeLabel(grpGPRS, "lblAPNPass", kApnPass, edtAPNPass);
@@ -123,14 +123,14 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
     QLabel** const labelSlots[] = {&lblIP1, &lblIP2, &lblIP3};
     for (int i = 0; i < servers; ++i) {
       const std::string n = std::to_string(i + 1);
-      QLineEdit* addr = Named(new QLineEdit(grpIP), ("edtIP" + n).c_str());
+      QLineEdit* addr = MakeEdit(grpIP, ("edtIP" + n).c_str());
       *addrSlots[i] = addr;
       *labelSlots[i] = MakeLabel(grpIP, ("lblIP" + n).c_str(), n.c_str(), addr);
       ips->addWidget(*labelSlots[i], i, 0);
       ips->addWidget(addr, i, 1);
       SetupAddressEdit(addr);
       if (!ports) continue;
-      QLineEdit* port = Named(new QLineEdit(grpIP), ("edtPort" + n).c_str());
+      QLineEdit* port = MakeEdit(grpIP, ("edtPort" + n).c_str());
       *portSlots[i] = port;
       ips->addWidget(MakeLabel(grpIP, ("lblPort" + n).c_str(), ":", port), i, 2);
       ips->addWidget(port, i, 3);

@@ -76,29 +76,14 @@ constexpr int kCodeColumnWidth = 55;
 
 using C = TKX81Config;
 
-QComboBox* MakeList(QWidget* parent, const std::string& name, std::span<const char* const> items) {
-  auto* box = Named(new QComboBox(parent), name.c_str());
-  box->setEditable(false);
-  for (const char* item : items) box->addItem(Tr(item));
-  return box;
-}
-
 // A list in the zone grid: narrow enough that six rows of four fit the
 // panel; the dropped-down list still shows its items whole.
 QComboBox* MakeZoneList(QWidget* parent, const std::string& name,
                         std::span<const char* const> items) {
-  QComboBox* box = MakeList(parent, name, items);
+  QComboBox* box = MakeList(parent, name.c_str(), items);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(5);
   return box;
-}
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name) {
-  return Named(new QSpinBox(parent), name);
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const std::string& name) {
-  return Named(new QLineEdit(parent), name.c_str());
 }
 
 // A row of a form grid: label, control, unit.
@@ -251,7 +236,7 @@ void TfrmKX81::BuildPhones() {
     auto* grid = new QGridLayout(grp2);
     for (std::size_t i = 0; i < edtPhone.size(); ++i) {
       const std::string n = std::to_string(i + 1);
-      edtPhone[i] = MakeEdit(grp2, "edtPhone" + n);
+      edtPhone[i] = MakeEdit(grp2, ("edtPhone" + n).c_str());
       // 1 and 2 in the left column, 3 and 4 in the right.
       const int row = int(i % 2), col = int(i / 2) * 2;
       grid->addWidget(MakeLabel(grp2, "", n.c_str(), edtPhone[i]), row, col);
@@ -321,7 +306,7 @@ void TfrmKX81::BuildGprs() {
     auto* grid = new QGridLayout(grp5);
     for (std::size_t i = 0; i < edtIP.size(); ++i) {
       const std::string n = std::to_string(i + 1);
-      edtIP[i] = MakeEdit(grp5, "edtIP" + n);
+      edtIP[i] = MakeEdit(grp5, ("edtIP" + n).c_str());
       spnPortServer[i] = MakeSpin(grp5, ("spnPortServer" + n).c_str());
       grid->addWidget(MakeLabel(grp5, "", kIpNames[i], edtIP[i]), int(i), 0);
       grid->addWidget(edtIP[i], int(i), 1);
