@@ -41,6 +41,21 @@ class TRing {
     return text;
   }
 
+  // The oldest item without removing it, or null when there is none. Only the
+  // consumer may look: the producer never touches a slot before the head.
+  const std::string* Front() const {
+    const std::int32_t head = FHead.load(std::memory_order_relaxed);
+    if (head == FTail.load(std::memory_order_acquire)) return nullptr;
+    return &FItems[head];
+  }
+  // Items held now. Exact for either side's own view: the other side can
+  // only make it smaller (consumer) or larger (producer) meanwhile, so the
+  // producer's Capacity() - Size() is room it can count on.
+  std::int32_t Size() const {
+    const std::int32_t head = FHead.load(std::memory_order_acquire);
+    const std::int32_t tail = FTail.load(std::memory_order_acquire);
+    return tail >= head ? tail - head : tail + FSize - head;
+  }
   bool IsEmpty() const {
     return FHead.load(std::memory_order_acquire) == FTail.load(std::memory_order_acquire);
   }

@@ -56,7 +56,9 @@ void TThreadCom::Execute() {
   while (!FTerminated.load()) {
     const bool idle = FTxQueue.IsEmpty();
     const std::string command = idle ? std::string(kIdleCommand) : FTxQueue.Pop();
-    Exchange(command, !idle);
+    const std::string entry = Exchange(command, !idle);
+    if (!idle && command.starts_with(kFirmwarePrefix) && entry.find("<ok>") == std::string::npos)
+      DropQueuedBlocks();
     if (idle) {
       std::unique_lock<std::mutex> lock(FPauseMutex);
       FPauseWake.wait_for(lock, std::chrono::milliseconds(kIdlePauseMs),
@@ -85,7 +87,13 @@ std::size_t TThreadCom::ReceiveAnswer(std::size_t firstRead) {
   return total;
 }
 
-void TThreadCom::Exchange(const std::string& command, bool queued) {
+void TThreadCom::DropQueuedBlocks() {
+  for (const std::string* next = FTxQueue.Front();
+       next != nullptr && next->starts_with(kFirmwarePrefix); next = FTxQueue.Front())
+    FTxQueue.Pop();
+}
+
+std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   PurgeInput(FPort);
   // A failed write needs no report of its own: nothing comes back, and the
   // empty read below turns it into a timeout.
@@ -96,7 +104,7 @@ void TThreadCom::Exchange(const std::string& command, bool queued) {
   if (total == 0) {
     FRxQueue.Push(kTimeoutMarker);
     FForwardIdle = true;
-    return;
+    return kTimeoutMarker;
   }
 
   const std::string_view bytes(FBuffer.get(), total);
@@ -105,14 +113,20 @@ void TThreadCom::Exchange(const std::string& command, bool queued) {
   if (reply.empty()) {
     // Left without an entry, the command's sender could only wait out its
     // own deadline and then blame a silent device.
-    if (queued) FRxQueue.Push(kMalformedMarker);
-    return;
+    if (!queued) return {};
+    FRxQueue.Push(kMalformedMarker);
+    return kMalformedMarker;
   }
   // Idle polls are reported once per (re)appearance of the device, not on
   // every cycle.
-  if (queued || FForwardIdle) FRxQueue.Push(NormaliseReply(command, reply));
+  std::string entry;
+  if (queued || FForwardIdle) {
+    entry = NormaliseReply(command, reply);
+    FRxQueue.Push(entry);
+  }
   FForwardIdle = false;
   // A key pressed on the device rides along as the second frame.
   std::string second = SafeParse(bytes, position, total);
   if (second.starts_with(kKeyPrefix)) FKeyQueue.Push(std::move(second));
+  return entry;
 }

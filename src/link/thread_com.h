@@ -11,6 +11,12 @@
 // but held no complete one (cut short, or a length prefix outside the
 // format). Idle polls report a timeout the same way, but a malformed answer
 // to a poll is dropped: the device is there, and the next poll asks again.
+//
+// Firmware blocks ("<fw<#...") are a chain: a device that misses one of them
+// must not be sent the ones after it. When a block is answered without
+// "<ok>" (an error, no answer, a malformed answer), the blocks queued right
+// behind it are taken off the queue unsent and without entries of their own;
+// the first command that is not a block ends the chain.
 #pragma once
 
 #include <atomic>
@@ -33,6 +39,7 @@ class TThreadCom {
   static constexpr std::size_t kFollowUpRead = 150;
   static constexpr const char* kTimeoutMarker = "timeout";
   static constexpr const char* kMalformedMarker = "malformed";
+  static constexpr const char* kFirmwarePrefix = "<fw<#";
 
   // Starts running at once on `port`; the queues must outlive the thread.
   TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue);
@@ -52,7 +59,10 @@ class TThreadCom {
   void Execute();
   // One command out, one answer in. `queued` tells a command taken from
   // FTxQueue from the idle poll, whose text may be the same.
-  void Exchange(const std::string& command, bool queued);
+  // Returns the entry it handed on (empty when none).
+  std::string Exchange(const std::string& command, bool queued);
+  // Takes the firmware blocks at the head of FTxQueue off it unsent.
+  void DropQueuedBlocks();
   // Collects the answer into FBuffer; returns its length, 0 for none. Stops
   // early when termination is asked for.
   std::size_t ReceiveAnswer(std::size_t firstRead);

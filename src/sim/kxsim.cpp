@@ -44,6 +44,9 @@ constexpr const char* kUsage =
     "  --delay MS            think time before answering (default 2)\n"
     "  --key-every SECONDS   present key 0x000000000001, 2, ... this often\n"
     "  --key HEX12           present this key once after the first login (repeatable)\n"
+    "  --new-sw MAJOR.MINOR  firmware version after a completed firmware update\n"
+    "                        (default: unchanged)\n"
+    "  --fw-error-at N       refuse block N (from 1) of every firmware update\n"
     "  --help                this text\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -185,6 +188,10 @@ int main(int argc, char** argv) {
       gapMs = ToInt(arg, value(), 0, 10000);
     } else if (arg == "--delay") {
       options.AnswerDelayMs = ToInt(arg, value(), 0, 60000);
+    } else if (arg == "--new-sw") {
+      ToVersion(arg, value(), options.NewSwMajor, options.NewSwMinor);
+    } else if (arg == "--fw-error-at") {
+      options.FirmwareErrorAt = ToInt(arg, value(), 1, 1000000);
     } else if (arg == "--key-every") {
       keyEverySeconds = ToInt(arg, value(), 1, 86400);
     } else {

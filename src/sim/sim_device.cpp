@@ -302,6 +302,7 @@ struct TSimDevice::TImpl {
     // Parse result: "<" + name + ">" + value (a binary value without its prefix).
     const std::string value = parsed.substr(name.size() + 2);
 
+    if (name == "version" || name == "login") EndUpdate();
     if (name == "version") {
       const char v[4] = {static_cast<char>(FOptions.SwMinor), static_cast<char>(FOptions.SwMajor),
                          static_cast<char>(FOptions.HwMinor), static_cast<char>(FOptions.HwMajor)};
@@ -323,10 +324,23 @@ struct TSimDevice::TImpl {
       FPassword = value;
       return kOk;
     }
-    if (name == "init") return kOk;
+    if (name == "init") {
+      FUpdating = true;
+      FUpdateFailed = false;
+      FBlocks = 0;
+      FNewFirmware.clear();
+      return kOk;
+    }
     if (name == "fw") {
-      if (!binary) return kError;
-      return CheckedData(value, data) ? kOk : kBadCrc;
+      if (!binary || !FUpdating) return kError;
+      if (!CheckedData(value, data)) {
+        FUpdateFailed = true;
+        return kBadCrc;
+      }
+      if (++FBlocks == FOptions.FirmwareErrorAt) FUpdateFailed = true;
+      if (FUpdateFailed) return kError;
+      FNewFirmware += data;
+      return kOk;
     }
     if (name == "config") {
       if (!binary) return value == "?" ? BinaryFrame("config", FImage) : kError;
@@ -342,6 +356,22 @@ struct TSimDevice::TImpl {
     if (data.size() != 6) return kError;
     FGid = data;
     return kOk;
+  }
+
+  // A finished update restarts the device in its new firmware; called with
+  // FMutex held.
+  void EndUpdate() {
+    if (!FUpdating || FBlocks == 0) return;
+    FUpdating = false;
+    if (FUpdateFailed) return;
+    FFirmware = std::move(FNewFirmware);
+    FNewFirmware.clear();
+    ++FFirmwareUpdates;
+    if (FOptions.NewSwMajor != 0 || FOptions.NewSwMinor != 0) {
+      FOptions.SwMajor = FOptions.NewSwMajor;
+      FOptions.SwMinor = FOptions.NewSwMinor;
+    }
+    FLoggedIn = false;
   }
 
   // Writes the response in `bursts` pieces with `gapMs` of silence between
@@ -416,6 +446,12 @@ struct TSimDevice::TImpl {
   std::string FPassword;
   std::string FGid;
   bool FLoggedIn = false;
+  bool FUpdating = false;
+  bool FUpdateFailed = false;
+  int FBlocks = 0;
+  std::string FNewFirmware;
+  std::string FFirmware;
+  std::size_t FFirmwareUpdates = 0;
   std::vector<std::string> FRequests;
   std::vector<TClock::time_point> FRequestTimes;
 
@@ -523,6 +559,21 @@ std::string TSimDevice::Password() const {
 std::string TSimDevice::Gid() const {
   std::lock_guard lock(FImpl->FMutex);
   return FImpl->FGid;
+}
+
+void TSimDevice::SetFirmwareErrorAt(int block) {
+  std::lock_guard lock(FImpl->FMutex);
+  FImpl->FOptions.FirmwareErrorAt = block;
+}
+
+std::string TSimDevice::Firmware() const {
+  std::lock_guard lock(FImpl->FMutex);
+  return FImpl->FFirmware;
+}
+
+std::size_t TSimDevice::FirmwareUpdates() const {
+  std::lock_guard lock(FImpl->FMutex);
+  return FImpl->FFirmwareUpdates;
 }
 
 bool TSimDevice::LoggedIn() const {

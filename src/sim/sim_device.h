@@ -32,6 +32,15 @@ struct TSimOptions {
   // answer after the login's on, so that a client only hears of them once
   // it knows it is logged in.
   std::vector<std::string> KeysAfterLogin;
+  // Firmware update: "<init<>>" starts one, each "<fw<#...>>" frame brings a
+  // block. The update ends at the first version or login request after its
+  // blocks; when every block was taken, the device then restarts: it runs
+  // firmware NewSwMajor.NewSwMinor (unchanged when both are 0) and must be
+  // logged in again. A configuration write between the last block and that
+  // request is still served, as on the device.
+  std::uint8_t NewSwMinor = 0;
+  std::uint8_t NewSwMajor = 0;
+  int FirmwareErrorAt = 0;  // > 0: refuse the update's block with this number (from 1)
 };
 
 class TSimDevice {
@@ -56,6 +65,7 @@ class TSimDevice {
   void SetVersion(std::uint8_t swMinor, std::uint8_t swMajor, std::uint8_t hwMinor,
                   std::uint8_t hwMajor);
   void SetImage(const std::string& image);  // throws as the constructor does
+  void SetFirmwareErrorAt(int block);       // 0: every block is taken
   // Sends "<key<#" + 6-byte value + ">>" as a second frame after the next answer.
   void QueueKey(const std::string& value);
   // The port disappears: the pseudo-terminal is closed for good.
@@ -71,6 +81,9 @@ class TSimDevice {
   std::string Password() const;
   std::string Gid() const;
   bool LoggedIn() const;
+  // The blocks of the last update that ended with every block taken, joined.
+  std::string Firmware() const;
+  std::size_t FirmwareUpdates() const;  // updates completed so far
 
  private:
   struct TImpl;
