@@ -26,6 +26,7 @@
 #include "link/codec.h"
 #include "registry/frame_registry.h"
 #include "ui/editor_frame.h"
+#include "ui/flash_dialog.h"
 #include "ui/login_dialog.h"
 #include "ui/new_pass_dialog.h"
 #include "ui/prompts.h"
@@ -67,7 +68,6 @@ const char* const GidWritten = "GID записан успешно!";
 const char* const GidWriteError = "Ошибка записи GID!";
 const char* const MalformedAnswer = "Ответ прибора искажён: кадр неполный или неверный.";
 const char* const ShortVersionReply = "Неполный ответ прибора о версии.";
-const char* const FlashUnavailable = "Смена прошивки в этой версии программы недоступна.";
 }  // namespace txt
 
 QString U(const char* text) {
@@ -200,6 +200,7 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   FPrompts = prompts;
   if (!FPortLister) FPortLister = [] { return EnumVirtualComPorts(); };
   if (!FEditorFactory) FEditorFactory = CreateEditorFrame;
+  FConverterDir = QCoreApplication::applicationDirPath();
 
   BuildControls();
 
@@ -438,6 +439,7 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
 }
 
 void TfrmMain::Disconnect() {
+  if (FFlashDialog != nullptr) FFlashDialog->LinkLost();
   {
     TTickPause pause(tmrRefresh);
     if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
@@ -514,12 +516,22 @@ void TfrmMain::DispatchReply(const std::string& reply) {
     OnVersionReply(reply);
   } else if (StartsWith(reply, "<producer>")) {
     OnProducerReply(reply);
+  } else if (StartsWith(reply, "<fw>")) {
+    OnFirmwareReply(reply);
   } else if (reply == TThreadCom::kTimeoutMarker) {
+    // A block that went unanswered ends the update: the blocks behind it
+    // are not sent.
+    if (FFlashDialog != nullptr) FFlashDialog->NoAnswer();
     SetLinkState(lsConnecting);
   } else if (reply == TThreadCom::kMalformedMarker) {
     // A command was answered with a damaged frame; the device is there, so
     // the link stays, and the technician learns the command did not go through.
     TTickPause pause(tmrRefresh);
+    if (FFlashDialog != nullptr && FFlashDialog->Sending()) {
+      // A damaged answer to a block is a refused block.
+      OnFirmwareReply("<fw>" + std::string(TThreadCom::kMalformedMarker));
+      return;
+    }
     FPrompts->Error({}, U(txt::MalformedAnswer));
   } else {
     if (StartsWith(reply, "<login>")) OnLoginReply(reply);
@@ -617,11 +629,38 @@ void TfrmMain::SetGID() {
   SendCommand(BinaryFrame("producer", HexDecode(entered.toStdString())));
 }
 
-// Firmware replacement is not part of this version yet; the button says so
-// rather than doing nothing.
+// The dialog is modal, but the dispatcher keeps running under it: it hands
+// the device's answers to the blocks on to the dialog.
 void TfrmMain::btnFlashClick() {
-  TTickPause pause(tmrRefresh);
-  FPrompts->Information(QString(), U(txt::FlashUnavailable));
+  if (FLinkState != lsLoggedIn || FFlashDialog != nullptr) return;
+  TFlashHost host;
+  host.Hw = FHwVersion;
+  host.Sw = FSwVersion;
+  host.LoggedIn = [this] { return FLinkState == lsLoggedIn && FTxQueue != nullptr; };
+  host.FreeSlots = [this]() -> std::size_t {
+    if (!FTxQueue) return 0;
+    return static_cast<std::size_t>(FTxQueue->Capacity() - FTxQueue->Size());
+  };
+  host.Send = [this](const std::string& command) { SendCommand(command); };
+  host.HasConfig = FConfig != nullptr;
+  host.ConfigFrame = [this](std::string& frame) { return BuildConfigFrame(frame); };
+  host.ConverterDir = FConverterDir;
+  {
+    TfrmFlash dialog(this, *FPrompts, std::move(host));
+    FFlashDialog = &dialog;
+    FPrompts->Exec(dialog);
+    FFlashDialog = nullptr;
+  }
+  // The versions are read again: new firmware may need another editor.
+  SendCommand("<version<?>>");
+}
+
+void TfrmMain::OnFirmwareReply(const std::string& reply) {
+  // After the dialog has closed, answers to blocks still on their way are dropped.
+  if (FFlashDialog == nullptr) return;
+  // The device restarts after a finished update and must be logged in again;
+  // after a refused block it is logged in again as well.
+  if (FFlashDialog->FirmwareReply(reply)) SetLinkState(lsAwaitingLogin);
 }
 
 void TfrmMain::btnChangePassClick() {
@@ -652,18 +691,22 @@ void TfrmMain::btnConfigReadClick() {
   SendCommand("<config<?>>");
 }
 
-void TfrmMain::btnConfigSaveClick() {
-  if (FConfig == nullptr) return;
-  std::string frame;
+bool TfrmMain::BuildConfigFrame(std::string& frame) {
+  if (FConfig == nullptr) return false;
   try {
     frame = ConfigWriteFrame(FConfig->ToDevice());
   } catch (const std::exception& error) {
     // Nothing goes to the device when the image cannot be built whole.
     TTickPause pause(tmrRefresh);
     FPrompts->Error({}, QString::fromUtf8(error.what()));
-    return;
+    return false;
   }
-  SendCommand(frame);
+  return true;
+}
+
+void TfrmMain::btnConfigSaveClick() {
+  std::string frame;
+  if (BuildConfigFrame(frame)) SendCommand(frame);
 }
 
 void TfrmMain::OnConfigReply(const std::string& reply) {

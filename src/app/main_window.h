@@ -27,6 +27,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TEditorFrame;
+class TfrmFlash;
 class TfrmLogin;
 
 enum TLinkState : std::uint8_t {
@@ -85,6 +86,9 @@ class TfrmMain : public QWidget {
   void btnExportClick();
   void SetGID();
   void SelectDeviceEditor(const std::string& hw, const std::string& sw);
+  // Where the firmware dialog looks for the HEX converter (the program's folder
+  // unless a test says otherwise).
+  void SetConverterDir(const QString& dir) { FConverterDir = dir; }
 
   // One reply of the exchange thread, as the timer tick hands it on.
   void DispatchReply(const std::string& reply);
@@ -94,6 +98,7 @@ class TfrmMain : public QWidget {
   TEditorFrame* Editor() const { return FEditor; }
   IKXConfig* Config() const { return FConfig; }
   TfrmLogin* LoginDialog() const { return FLoginDialog; }
+  TfrmFlash* FlashDialog() const { return FFlashDialog; }
   const std::string& HwVersion() const { return FHwVersion; }
   const std::string& SwVersion() const { return FSwVersion; }
   const QString& DeviceTitle() const { return FDeviceTitle; }
@@ -121,6 +126,10 @@ class TfrmMain : public QWidget {
   void OnLoginReply(const std::string& reply);
   void OnConfigReply(const std::string& reply);
   void ShowGid(const std::string& hex);
+  void OnFirmwareReply(const std::string& reply);
+  // The configuration write frame; false (and the reason shown) when the
+  // editor cannot build its image.
+  bool BuildConfigFrame(std::string& frame);
 
   std::unique_ptr<IPrompts> FOwnPrompts;
   IPrompts* FPrompts;
@@ -145,5 +154,7 @@ class TfrmMain : public QWidget {
   std::string FSwVersion;
 
   TfrmLogin* FLoginDialog = nullptr;
+  TfrmFlash* FFlashDialog = nullptr;  // only while the firmware dialog is open
+  QString FConverterDir;
   bool FSaveTinted = false;
 };

@@ -476,16 +476,6 @@ TEST_F(WindowSimTest, ThePasswordChangeSendsTheNewPassword) {
   EXPECT_EQ(Count(FSim->Requests(), "<password<4321>>"), 1);
 }
 
-TEST_F(WindowSimTest, TheFirmwareButtonSaysItIsNotAvailableYet) {
-  Start();
-  ConnectAndLogIn();
-  FWindow->btnFlash->click();
-  EXPECT_EQ(FPrompts.Texts("information"),
-            std::vector<QString>{U("Смена прошивки в этой версии программы недоступна.")});
-  RunFor(500);
-  EXPECT_EQ(Count(FSim->Requests(), "<init<>>"), 0);
-}
-
 // "<" or ">" would end the frame early and set another password than the one
 // typed, and a leading "#" makes the device read a binary frame: the change is
 // refused and the device keeps its password.

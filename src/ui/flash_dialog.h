@@ -1,0 +1,89 @@
+// TfrmFlash: replaces a logged-in device's firmware from a ".dmp" file, or
+// from a ".hex" file that the converter beside the program turns into one.
+//
+// The whole file is read and judged before anything is sent: a file for other
+// hardware, a broken line, a file without blocks, one too long for the
+// command queue, or a declined version change sends nothing at all. Only then
+// "<init<>>", every block and, when chosen, the configuration are queued.
+// The main window hands the device's "<fw>" answers to FirmwareReply.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class IPrompts;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// What the dialog needs of the main window.
+struct TFlashHost {
+  std::string Hw;  // the device's hardware version ("9.10")
+  std::string Sw;  // its firmware version ("2.5")
+  // Still logged in: the link may drop while a question or the converter waits.
+  std::function<bool()> LoggedIn;
+  std::function<std::size_t()> FreeSlots;        // free places in the command queue
+  std::function<void(const std::string&)> Send;  // queues one command
+  // There is an editor whose configuration can be written after the firmware.
+  bool HasConfig = false;
+  // The configuration write frame; false when the editor cannot build its
+  // image (the reason has been shown).
+  std::function<bool(std::string& frame)> ConfigFrame;
+  // Folder the converter is looked for in: the program's own.
+  QString ConverterDir;
+};
+
+class TfrmFlash : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmFlash(QWidget* owner, IPrompts& prompts, TFlashHost host);
+
+  // "crypthex.exe" on Windows, "crypthex" elsewhere.
+  static QString ConverterName();
+
+  QLabel* lblStatus;
+  QProgressBar* sgFlashProgress1;  // 0 to the last block's number, as a percentage
+  QCheckBox* chbSaveConfig;        // "Записать конфигурацию"
+  QPushButton* btnFlash;           // "Загрузить"
+  QPushButton* btnCancel;          // "Отмена"
+
+  // "Загрузить": choose, convert, check, ask, then queue.
+  void btnFlashClick();
+
+  // One "<fw>" answer of the device. True when it ended the update (the
+  // success or the error box has been shown and the dialog closed): the
+  // device restarts or must be logged in again.
+  bool FirmwareReply(const std::string& reply);
+  // The device did not answer a block: the blocks behind it are not sent.
+  // Shows why and closes the dialog when blocks were outstanding.
+  void NoAnswer();
+  // The port has gone while blocks were outstanding.
+  void LinkLost();
+
+  bool Sending() const { return FSending; }
+  bool Ended() const { return FEnded; }
+  std::size_t Blocks() const { return FBlocks; }
+  std::size_t Acknowledged() const { return FProgress; }  // blocks answered "ok"
+
+  void done(int result) override;
+
+ private:
+  // The ".dmp" to send for `chosen`: itself, or the converter's output for a
+  // ".hex". Empty when there is nothing to send (the reason has been shown).
+  QString FirmwarePath(const QString& chosen);
+  QString RunConverter(const QString& hex);
+  void Fail(const QString& detail);
+  void SetStatus(const QString& text);
+
+  IPrompts& FPrompts;
+  TFlashHost FHost;
+  std::size_t FBlocks = 0;
+  std::size_t FProgress = 0;
+  bool FSending = false;
+  bool FEnded = false;
+  bool FBusy = false;  // a file is being chosen, converted or checked
+};
