@@ -38,11 +38,11 @@ class TRecordingPrompts : public IPrompts {
     return answer;
   }
   void Plain(const QString& text) override { Boxes.push_back({"plain", {}, text}); }
-  QString OpenFileName(const QString& title, const QString&, const QString&) override {
-    return NextFile("open", title);
+  QString OpenFileName(const QString& title, const QString& filter, const QString&) override {
+    return NextFile("open", title, filter);
   }
-  QString SaveFileName(const QString& title, const QString&, const QString&) override {
-    return NextFile("save", title);
+  QString SaveFileName(const QString& title, const QString& filter, const QString&) override {
+    return NextFile("save", title, filter);
   }
   int Exec(QDialog& dialog) override {
     Boxes.push_back({"exec", dialog.windowTitle(), {}});
@@ -63,8 +63,9 @@ class TRecordingPrompts : public IPrompts {
   }
 
  private:
-  QString NextFile(const std::string& kind, const QString& title) {
-    Boxes.push_back({kind, title, {}});
+  // A file dialog's box holds its title as the caption and its filter as the text.
+  QString NextFile(const std::string& kind, const QString& title, const QString& filter) {
+    Boxes.push_back({kind, title, filter});
     if (Files.empty()) return {};
     const QString name = Files.front();
     Files.pop_front();

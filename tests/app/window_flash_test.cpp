@@ -167,6 +167,10 @@ TEST_F(WindowFlashTest, RefusedFilesSendNothing) {
     }
     EXPECT_TRUE(FPrompts.Texts("information").empty());
   }
+  // Without the converter only ".dmp" files are offered.
+  EXPECT_EQ(FPrompts.Texts("open"), std::vector<QString>{U("Файл с прошивкой (*.dmp)")});
+  for (const TBox& box : FPrompts.Boxes)
+    if (box.Kind == "open") EXPECT_EQ(box.Caption, U("Выберить файл с прошивкой"));
   RunFor(300);
   EXPECT_TRUE(SentAfterLogin().empty());
   EXPECT_EQ(FWindow->LinkState(), lsLoggedIn);
@@ -235,6 +239,8 @@ TEST_F(WindowFlashTest, AHexFileGoesThroughTheConverter) {
   ASSERT_TRUE(FSending) << (FPrompts.Boxes.empty() ? "" : FPrompts.Boxes.back().Text.toStdString());
   EXPECT_EQ(FPrompts.Texts("information"), std::vector<QString>{U("Прошивка записана успешно!")});
   EXPECT_EQ(FSim->Firmware(), Block(8, 5) + Block(8, 6));
+  EXPECT_EQ(FPrompts.Texts("open"),
+            std::vector<QString>{U("Файл с прошивкой HEX (*.hex);;Файл с прошивкой (*.dmp)")});
 }
 
 }  // namespace
