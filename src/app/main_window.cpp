@@ -533,6 +533,9 @@ void TfrmMain::DispatchReply(const std::string& reply) {
       return;
     }
     FPrompts->Error({}, U(txt::MalformedAnswer));
+    // A damaged answer to the login leaves the technician the login dialog
+    // to try again, rather than a window waiting for nothing.
+    if (FLinkState == lsAwaitingLogin) SetLinkState(lsAwaitingLogin);
   } else {
     if (StartsWith(reply, "<login>")) OnLoginReply(reply);
     if (StartsWith(reply, "<config>")) OnConfigReply(reply);

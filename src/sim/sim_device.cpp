@@ -266,7 +266,13 @@ struct TSimDevice::TImpl {
       std::lock_guard lock(FMutex);
       FRequests.push_back(frame);
       FRequestTimes.push_back(arrived);
+      if (!FDisappearPrefix.empty() && frame.starts_with(FDisappearPrefix)) {
+        // The device thread closes the terminal as soon as this returns.
+        FDisappearWanted = true;
+        return;
+      }
       response = Reply(frame, parsed);
+      if (!FRawPrefix.empty() && frame.starts_with(FRawPrefix)) response = FRawAnswer;
       silent = FSilent;
       if (!silent && !FKeys.empty()) {
         response += DataFrame("key", FKeys.front());
@@ -440,6 +446,9 @@ struct TSimDevice::TImpl {
   int FBursts = 1;
   int FGapMs = 0;
   std::deque<std::string> FKeys;
+  std::string FDisappearPrefix;
+  std::string FRawPrefix;
+  std::string FRawAnswer;
   std::vector<std::string> FLoginKeys;  // KeysAfterLogin until the first login
   std::string FImage;
   std::string FLastWritten;
@@ -524,6 +533,17 @@ void TSimDevice::Disappear() {
   FImpl->Wake();
   // The device thread owns the descriptors; once this returns they are closed.
   FImpl->FGoneCv.wait(lock, [this] { return FImpl->FGone || FImpl->FStop; });
+}
+
+void TSimDevice::DisappearOn(const std::string& prefix) {
+  std::lock_guard lock(FImpl->FMutex);
+  FImpl->FDisappearPrefix = prefix;
+}
+
+void TSimDevice::SetRawAnswer(const std::string& prefix, const std::string& bytes) {
+  std::lock_guard lock(FImpl->FMutex);
+  FImpl->FRawPrefix = prefix;
+  FImpl->FRawAnswer = bytes;
 }
 
 std::vector<std::string> TSimDevice::Requests() const {

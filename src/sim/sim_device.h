@@ -70,6 +70,14 @@ class TSimDevice {
   void QueueKey(const std::string& value);
   // The port disappears: the pseudo-terminal is closed for good.
   void Disappear();
+  // Faults tied to a request: `prefix` is matched against the start of each
+  // request frame ("<login<", "<config<?", "<fw<"); an empty prefix clears.
+  // The port disappears as soon as such a request has arrived, unanswered,
+  // as when the cable is pulled in the middle of that exchange.
+  void DisappearOn(const std::string& prefix);
+  // Such a request is answered with `bytes` exactly as given instead of its
+  // own answer (garbage, half a frame, an oversized frame...).
+  void SetRawAnswer(const std::string& prefix, const std::string& bytes);
 
   // What the device has seen and holds.
   std::vector<std::string> Requests() const;  // every request frame, in order
