@@ -234,10 +234,15 @@ TEST_F(WindowFilesTest, DeepOrHugeFilesAreRefusedWithoutHarm) {
   WriteText(Path("huge.cfg"),
             RenderConfigFile(before, {"9.3", "2.5"}) + std::string(8u << 20, ' '));
 
-  FPrompts.Files = {Path("deep.cfg"), Path("huge.cfg")};
+  WriteText(Path("binary.cfg"), std::string("\x7F"
+                                            "ELF\x02\x01\x01\x00{\"\xFF\xFE\x00",
+                                            14));
+
+  FPrompts.Files = {Path("deep.cfg"), Path("binary.cfg"), Path("huge.cfg")};
+  FWindow->btnImportClick();
   FWindow->btnImportClick();
   EXPECT_EQ(FPrompts.Texts("plain"),
-            std::vector<QString>{U("Формат файла конфигурации неверный!")});
+            std::vector<QString>(2, U("Формат файла конфигурации неверный!")));
   FWindow->btnImportClick();
   ASSERT_EQ(FPrompts.Texts("error").size(), 1u);
   EXPECT_EQ(FWindow->Config()->ToJson(), before);

@@ -150,6 +150,14 @@ TEST_F(WindowFlashTest, RefusedFilesSendNothing) {
        "Строка 4 файла прошивки"},
       {"empty", "", true, "В файле прошивки нет ни одной строки"},
       {"cut short", good + "<fw<0A0B", true, "Строка 3 файла прошивки"},
+      {"a 1 MB line", good + "<fw<" + std::string(1 << 20, 'A') + ">>\r\n", true,
+       "Строка 3 файла прошивки: блок длиннее"},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x00<fw\x00\xFF\xFE",
+                   13),
+       true, "В файле прошивки нет ни одной строки"},
+      {"50 MB", good + std::string(50u << 20, '\n'), true, "Файл «"},
   };
   Start(3);  // hardware 9.3
   for (const auto& c : cases) {
