@@ -130,6 +130,19 @@ const char* EditorName(TEditorKind kind) {
   return "none";
 }
 
+TVersions TypicalVersions(std::string_view model) {
+  static constexpr struct {
+    std::string_view Model, Hw, Sw;
+  } kTypical[] = {
+      {"KX-21", "5.2", "1.3"}, {"KX-22", "6.1", "2.1"},  {"KX-41", "9.3", "2.5"},
+      {"KX-42", "9.3", "4.1"}, {"KX-43", "9.3", "5.12"}, {"KX-44", "9.10", "5.9"},
+      {"KX-81", "7.5", "2.4"}, {"KX-82", "7.5", "1.4"},
+  };
+  for (const auto& t : kTypical)
+    if (t.Model == model) return {std::string(t.Hw), std::string(t.Sw)};
+  return {};
+}
+
 namespace {
 
 struct TModelFactory {

@@ -35,6 +35,11 @@ TEditorChoice ChooseEditor(const std::string& hw, const std::string& sw);
 // "KX-41" ... "KX-82", "none".
 const char* EditorName(TEditorKind kind);
 
+// The versions of a typical device of a model named as EditorName names it
+// ("KX-81"); empty versions for a name that is none of them. ChooseEditor
+// gives that model back for them.
+TVersions TypicalVersions(std::string_view model);
+
 // A new configuration model of that kind, not yet initialised; nullptr for
 // None and for kinds that have no model yet. Call Init(variant) on it.
 std::unique_ptr<IKXConfig> CreateConfigModel(TEditorKind kind);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "link/codec.h"
+#include "link/exchange_log.h"
 
 namespace {
 
@@ -25,11 +26,13 @@ std::string SafeParse(std::string_view bytes, std::size_t& position, std::size_t
 
 }  // namespace
 
-TThreadCom::TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue)
+TThreadCom::TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue,
+                       TExchangeLog* log)
     : FPort(port),
       FTxQueue(txQueue),
       FRxQueue(rxQueue),
       FKeyQueue(keyQueue),
+      FLog(log),
       FBuffer(std::make_unique<char[]>(kBufferSize)),
       FThread(&TThreadCom::Execute, this) {}
 
@@ -97,10 +100,13 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   PurgeInput(FPort);
   // A failed write needs no report of its own: nothing comes back, and the
   // empty read below turns it into a timeout.
-  WriteAll(FPort, command);
+  const bool written = WriteAll(FPort, command);
+  if (FLog && !written && !FWriteFailed) FLog->PortLost();
+  FWriteFailed = !written;
   const std::size_t firstRead =
       command.starts_with(kConfigWritePrefix) ? kFirstReadConfigWrite : kFirstRead;
   const std::size_t total = ReceiveAnswer(firstRead);
+  if (FLog) FLog->Exchange(command, std::string_view(FBuffer.get(), total), !queued);
   if (total == 0) {
     FRxQueue.Push(kTimeoutMarker);
     FForwardIdle = true;

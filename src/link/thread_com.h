@@ -29,6 +29,8 @@
 #include "link/ring.h"
 #include "link/serial_port.h"
 
+class TExchangeLog;
+
 class TThreadCom {
  public:
   static constexpr std::size_t kBufferSize = 30000;
@@ -41,8 +43,10 @@ class TThreadCom {
   static constexpr const char* kMalformedMarker = "malformed";
   static constexpr const char* kFirmwarePrefix = "<fw<#";
 
-  // Starts running at once on `port`; the queues must outlive the thread.
-  TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue);
+  // Starts running at once on `port`; the queues (and `log`, when given)
+  // must outlive the thread. Every exchange is written to `log`.
+  TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue,
+             TExchangeLog* log = nullptr);
   ~TThreadCom();  // Terminate() and WaitFor()
 
   TThreadCom(const TThreadCom&) = delete;
@@ -71,6 +75,8 @@ class TThreadCom {
   TRing& FTxQueue;
   TRing& FRxQueue;
   TRing& FKeyQueue;
+  TExchangeLog* FLog;
+  bool FWriteFailed = false;  // the last write failed (logged once)
   bool FForwardIdle = true;
   std::unique_ptr<char[]> FBuffer;
   std::atomic<bool> FTerminated{false};

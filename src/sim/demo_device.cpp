@@ -1,0 +1,49 @@
+#include "sim/demo_device.h"
+
+#include <charconv>
+
+#include "editors/editor_select.h"
+
+namespace {
+
+const char* const kModels[] = {"KX-21", "KX-22", "KX-41", "KX-42",
+                               "KX-43", "KX-44", "KX-81", "KX-82"};
+
+// "9.10" -> 9, 10.
+bool Split(const std::string& version, std::uint8_t& major, std::uint8_t& minor) {
+  const std::size_t dot = version.find('.');
+  if (dot == std::string::npos) return false;
+  unsigned a = 0, b = 0;
+  const char* text = version.data();
+  if (std::from_chars(text, text + dot, a).ec != std::errc{} ||
+      std::from_chars(text + dot + 1, text + version.size(), b).ec != std::errc{} || a > 255 ||
+      b > 255)
+    return false;
+  major = static_cast<std::uint8_t>(a);
+  minor = static_cast<std::uint8_t>(b);
+  return true;
+}
+
+}  // namespace
+
+std::string DemoModels() {
+  std::string names;
+  for (const char* model : kModels) names += (names.empty() ? "" : ", ") + std::string(model);
+  return names;
+}
+
+bool DemoDeviceOptions(const std::string& model, TSimOptions& options, std::string& error) {
+  const TVersions versions = TypicalVersions(model);
+  const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+  const std::unique_ptr<IKXConfig> config = CreateConfigModel(choice.Kind);
+  if (versions.Hw.empty() || !config || !Split(versions.Hw, options.HwMajor, options.HwMinor) ||
+      !Split(versions.Sw, options.SwMajor, options.SwMinor)) {
+    error = "Неизвестная модель «" + model + "». Можно: " + DemoModels() + ".";
+    return false;
+  }
+  config->Init(choice.Variant);
+  options.Image = config->ToDevice();
+  // Devices that carry a GID have one from the factory.
+  options.Gid = std::string("\x03\x0B\x00\x00\x00\x2A", 6);
+  return true;
+}

@@ -1,0 +1,106 @@
+// The exchange log's lines: escaping, hidden passwords, folded idle polls,
+// one line per received frame, and a file that is appended to.
+#include "link/exchange_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string TempPath() {
+  char name[] = "/tmp/tw-log-XXXXXX";
+  const int fd = mkstemp(name);
+  close(fd);
+  std::remove(name);
+  return name;
+}
+
+// The lines of the file without their time stamps.
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    EXPECT_NE(blank, std::string::npos) << line;
+    // Seconds with three decimals.
+    const std::string stamp = line.substr(0, blank);
+    EXPECT_GE(stamp.size(), 5u);
+    EXPECT_EQ(stamp[stamp.size() - 4], '.') << line;
+    lines.push_back(line.substr(blank + 1));
+  }
+  return lines;
+}
+
+TEST(ExchangeLog, ShowsBytesSafelyAndHidesPasswords) {
+  const struct {
+    std::string Frame;
+    std::string Shown;
+  } cases[] = {
+      {"<config<?>>", "<config<?>>"},
+      {std::string("<config<#\x03\x00\xFF\x10>>", 15), "<config<#\\x03\\x00\\xFF\\x10>>"},
+      {"a\\b\r\n", "a\\\\b\\x0D\\x0A"},
+      {"<login<9072>>", "<login<****>>"},
+      {"<password<s3cr>t>>", "<password<****>>"},
+      {"<login<half", "<login<****"},
+      {"<loginx<9072>>", "<loginx<9072>>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TExchangeLog::Shown(c.Frame), c.Shown) << c.Shown;
+}
+
+TEST(ExchangeLog, FoldsRepeatedPollsAndSplitsFrames) {
+  const std::string path = TempPath();
+  {
+    TExchangeLog log(path);
+    ASSERT_TRUE(log.IsOpen()) << log.Error();
+    log.PortOpened("/dev/ttyACM0");
+    const std::string version = std::string("<version<\x05\x02\x03\x09>>", 15);
+    for (int i = 0; i < 5; ++i) log.Exchange("<version<?>>", version, true);
+    log.Exchange("<login<4321>>",
+                 "<ok<>><key<#\x07"
+                 "ABCDEF\x01>>",
+                 false);
+    log.Exchange("<version<?>>", "", true);
+    log.Exchange("<version<?>>", "", true);
+    log.Exchange("<config<?>>", "", false);
+    log.PortLost();
+    log.PortClosed();
+  }
+  {
+    TExchangeLog again(path);  // appends
+    again.PortOpened("/dev/ttyACM1");
+  }
+  const std::vector<std::string> expected = {
+      "# port opened /dev/ttyACM0",
+      "> <version<?>>",
+      "< <version<\\x05\\x02\\x03\\x09>>",
+      "# the poll above repeated 4 more times, same answer",
+      "> <login<****>>",
+      "< <ok<>>",
+      "< <key<#\\x07ABCDEF\\x01>>",
+      "> <version<?>>",
+      "# timeout",
+      "# the poll above repeated 1 more times, same answer",
+      "> <config<?>>",
+      "# timeout",
+      "# port lost",
+      "# closed",
+      "# port opened /dev/ttyACM1",
+  };
+  EXPECT_EQ(Lines(path), expected);
+  std::remove(path.c_str());
+}
+
+TEST(ExchangeLog, AFileThatCannotBeOpenedSaysWhy) {
+  TExchangeLog log("/nonexistent-dir/x.log");
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_NE(log.Error().find("/nonexistent-dir/x.log"), std::string::npos);
+  log.Event("nothing happens");  // and nothing breaks
+}
+
+}  // namespace
