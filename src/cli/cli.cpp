@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 
+#include <chrono>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
+#include "editors/firmware_file.h"
 #include "editors/kx_config.h"
 #include "link/codec.h"
 #include "link/serial_port.h"
@@ -37,6 +39,10 @@ constexpr const char* kNoGid = "Прибор не сообщил GID.";
 constexpr const char* kShortGid = "Прибор сообщил GID не полностью: ";
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
+constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
+constexpr const char* kFirmwareNotStarted = "Прибор не начал обновление прошивки: ";
+constexpr const char* kAnswerGarbled = "ответ искажён (кадр неполный или неверный).";
+constexpr const char* kForceHint = "\nЧтобы записать всё равно, добавьте --force.";
 
 constexpr const char* kDefaultPassword = "9072";
 constexpr std::size_t kMaxPasswordLength = 8;
@@ -45,6 +51,11 @@ constexpr std::size_t kMaxErrorDetail = 100;
 
 constexpr std::string_view kConfigReply = "<config><config>";
 constexpr std::string_view kConfigError = "<config><error>";
+constexpr std::string_view kConfigOk = "<config><ok>";
+constexpr std::string_view kConfigName = "<config>";
+constexpr std::string_view kInitReply = "<init>";
+constexpr std::string_view kInitOk = "<init><ok>";
+constexpr std::string_view kFirmwareReply = "<fw>";
 constexpr std::string_view kProducerReply = "<producer><producer>";
 constexpr std::string_view kPasswordReply = "<password>";
 constexpr std::string_view kPasswordOk = "<password><ok>";
@@ -56,6 +67,7 @@ struct TContext {
   std::istream& In;
   std::ostream& Out;
   std::ostream& Err;
+  bool ErrIsTerminal;
 };
 
 // A device text (Windows-1251) for the terminal. Control bytes are shown as
@@ -124,6 +136,13 @@ std::unique_ptr<IKXConfig> ModelFor(const TVersions& versions) {
   return model;
 }
 
+// A file by its name, refused when it holds more than `limit`.
+std::string ReadNamedFile(const std::string& name, const TFileLimit& limit) {
+  std::string data, error;
+  if (!ReadWholeFile(name, data, error, limit)) throw TCliFailure(kExitBadInput, error);
+  return data;
+}
+
 // A file, or stdin for "-", refused when it holds more than `limit`.
 std::string ReadInput(const TContext& c, const std::string& name, const TFileLimit& limit) {
   if (name == "-") {
@@ -136,9 +155,7 @@ std::string ReadInput(const TContext& c, const std::string& name, const TFileLim
       throw TCliFailure(kExitBadInput, FileTooLargeText(kStdinName, limit));
     return data;
   }
-  std::string data, error;
-  if (!ReadWholeFile(name, data, error, limit)) throw TCliFailure(kExitBadInput, error);
-  return data;
+  return ReadNamedFile(name, limit);
 }
 
 void WriteOutput(const TContext& c, const std::string& data) {
@@ -176,6 +193,35 @@ std::string EncodeFile(const std::string& text, const TVersions& versions) {
   } catch (const TFieldTooLong& e) {
     throw TCliFailure(kExitBadInput, e.what());
   }
+}
+
+// The write frame for the configuration file `text` (made for `file`), for a
+// device of `device`, checked as the window checks before it writes: the
+// same hardware, and the same firmware unless `force` or the device reports
+// firmware "0.0" (it then takes any file of its hardware).
+std::string ConfigWriteFor(const std::string& text, const TVersions& file, const TVersions& device,
+                           bool force, const std::string& forceHint) {
+  if (file.Hw != device.Hw) throw TCliFailure(kExitBadInput, kOtherDevice);
+  if (file.Sw != device.Sw && device.Sw != "0.0" && !force)
+    throw TCliFailure(kExitBadInput, std::string(kOtherFirmware) + " (файл: " + file.Sw +
+                                         ", прибор: " + device.Sw + ")." + forceHint);
+  const std::string image = EncodeFile(text, device);
+  try {
+    return ConfigWriteFrame(image);
+  } catch (const TLengthError&) {
+    throw TCliFailure(kExitBadInput, "Образ конфигурации слишком велик для записи.");
+  }
+}
+
+// What stands against a configuration write's reply ("<config>" + ...):
+// empty for the device's ok, else the window's refusal text.
+std::string ConfigWriteRefusal(const std::string& reply) {
+  if (reply.starts_with(kConfigOk)) return {};
+  // The window takes the text after "<config><error>"; any other answer is
+  // shown whole after the command's label.
+  const std::size_t skip = std::min(
+      reply.size(), reply.starts_with(kConfigError) ? kConfigError.size() : kConfigName.size());
+  return "Ошибка записи конфигурации " + Shown(reply.substr(skip, kMaxErrorDetail)) + " !";
 }
 
 int Ports(const TContext& c) {
@@ -233,30 +279,202 @@ int Write(const TContext& c) {
   if (file.Hw.empty() || file.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
 
   TLoggedIn device(c);
-  const TVersions& v = device.Versions;
-  if (file.Hw != v.Hw) throw TCliFailure(kExitBadInput, kOtherDevice);
-  // A device reporting firmware "0.0" takes any file of its hardware.
-  if (file.Sw != v.Sw && v.Sw != "0.0" && !c.Options.Force)
-    throw TCliFailure(kExitBadInput, std::string(kOtherFirmware) + " (файл: " + file.Sw +
-                                         ", прибор: " + v.Sw +
-                                         ").\nЧтобы записать всё равно, добавьте --force.");
-  const std::string image = EncodeFile(text, v);
-  std::string frame;
-  try {
-    frame = ConfigWriteFrame(image);
-  } catch (const TLengthError&) {
-    throw TCliFailure(kExitBadInput, "Образ конфигурации слишком велик для записи.");
-  }
+  const std::string frame =
+      ConfigWriteFor(text, file, device.Versions, c.Options.Force, kForceHint);
   const std::string reply = device.Session.Request(frame, TDeviceSession::kConfigWriteWait);
-  if (reply.starts_with("<config><ok>")) {
-    c.Err << kWriteOk << '\n';
-    return kExitOk;
+  if (const std::string refusal = ConfigWriteRefusal(reply); !refusal.empty())
+    throw TCliFailure(kExitRefused, refusal);
+  c.Err << kWriteOk << '\n';
+  return kExitOk;
+}
+
+// --- flash ---------------------------------------------------------------
+
+// A wait for a frame of `bytes`: the usual wait plus its time on the wire at
+// 38400 baud, which the exchange thread spends writing it.
+std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes) {
+  return usual + std::chrono::milliseconds((bytes * 10 * 1000 + 38399) / 38400);
+}
+
+// "y", "yes", "д" or "да" in any case, spaces around allowed.
+bool IsYes(std::string_view answer) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = answer.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return false;
+  answer = answer.substr(first, answer.find_last_not_of(kSpace) - first + 1);
+  std::string folded;
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    const auto b = static_cast<unsigned char>(answer[i]);
+    if (b >= 'A' && b <= 'Z') {
+      folded += static_cast<char>(b - 'A' + 'a');
+    } else if (b == 0xD0 && i + 1 < answer.size() &&
+               static_cast<unsigned char>(answer[i + 1]) >= 0x90 &&
+               static_cast<unsigned char>(answer[i + 1]) <= 0x9F) {
+      // UTF-8 capitals "А" to "П" lie 0x20 below their small letters.
+      folded += answer[i];
+      folded += static_cast<char>(answer[++i] + 0x20);
+    } else {
+      folded += answer[i];
+    }
   }
-  // The window takes the text after "<config><error>"; any other answer is
-  // shown whole after the command's label.
-  const std::size_t skip = reply.starts_with(kConfigError) ? kConfigError.size() : 8;
-  const std::string detail = Shown(reply.substr(skip, kMaxErrorDetail));
-  throw TCliFailure(kExitRefused, "Ошибка записи конфигурации " + detail + " !");
+  return folded == "y" || folded == "yes" || folded == "д" || folded == "да";
+}
+
+// Asks `question` on stderr and reads one line of the answer.
+bool Confirmed(const TContext& c, const std::string& question) {
+  c.Err << question << "? [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(c.In, answer)) {
+    c.Err << '\n';
+    return false;
+  }
+  return IsYes(answer);
+}
+
+// The update's progress on stderr: on a terminal one line redrawn in place,
+// elsewhere (a log, a pipe) a line per block taken.
+class TFlashProgress {
+ public:
+  static constexpr std::size_t kWidth = 30;
+
+  TFlashProgress(std::ostream& err, bool terminal, std::size_t blocks)
+      : FErr(err), FTerminal(terminal), FBlocks(blocks) {}
+  ~TFlashProgress() { Finish(); }
+  TFlashProgress(const TFlashProgress&) = delete;
+  TFlashProgress& operator=(const TFlashProgress&) = delete;
+
+  void Show(std::size_t taken) {
+    if (!FTerminal) {
+      if (taken > 0) FErr << "блок " << taken << " из " << FBlocks << '\n';
+      return;
+    }
+    const std::size_t filled = taken * kWidth / FBlocks;
+    FErr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << taken
+         << '/' << FBlocks << std::flush;
+    FOpen = true;
+  }
+  // Ends the redrawn line, so that the next message starts a line of its own.
+  void Finish() {
+    if (FOpen) FErr << '\n';
+    FOpen = false;
+  }
+
+ private:
+  std::ostream& FErr;
+  bool FTerminal;
+  std::size_t FBlocks;
+  bool FOpen = false;
+};
+
+int Flash(const TContext& c) {
+  // A firmware that stops half way leaves a device that no longer starts:
+  // both files are read and judged whole before the port is opened. Their
+  // names are taken as they are: stdin carries the answer to the question.
+  const TFirmwareFile firmware =
+      ReadFirmwareFile(ReadNamedFile(c.Options.Args[0], kFirmwareFileLimit));
+  if (!firmware.Problem.empty()) throw TCliFailure(kExitBadInput, firmware.Problem);
+  std::string configText;
+  TVersions configVersions;
+  if (c.Options.Config) {
+    configText = ReadNamedFile(*c.Options.Config, kConfigFileLimit);
+    configVersions = ReadFileVersions(configText);
+    if (configVersions.Hw.empty() || configVersions.Sw.empty())
+      throw TCliFailure(kExitBadInput, kBadFile);
+  }
+
+  TLoggedIn device(c);
+  TDeviceSession& session = device.Session;
+  const TVersions& v = device.Versions;
+  // Besides the blocks the queue takes "<init<>>", the version request that
+  // ends the update and the configuration write.
+  const std::size_t reserved = c.Options.Config ? 3 : 2;
+  if (const std::string refusal =
+          FirmwareFileRefusal(firmware, v.Hw, session.FreeSlots(), reserved);
+      !refusal.empty())
+    throw TCliFailure(kExitBadInput, refusal);
+  // The configuration is for the firmware the device runs now: it is written
+  // right after the blocks, before the device restarts.
+  const std::string configFrame =
+      c.Options.Config ? ConfigWriteFor(configText, configVersions, v, false, "") : std::string();
+  // As the window: a file that names no version changes without a question.
+  if (firmware.HasVersion && !c.Options.Yes &&
+      !Confirmed(c, FirmwareChangeQuestion(v.Sw, firmware.Sw)))
+    throw TCliFailure(kExitRefused, kFirmwareCancelled);
+
+  // Everything goes into the queue at once, as the window sends it. The
+  // device ends the update, and restarts in the new firmware, at the first
+  // version request after the blocks; the window's idle poll asks it, here
+  // the request closes the chain so that it is asked before the link stops.
+  std::vector<std::string> chain{kFirmwareInitCommand};
+  chain.insert(chain.end(), firmware.Frames.begin(), firmware.Frames.end());
+  if (!configFrame.empty()) chain.push_back(configFrame);
+  chain.push_back(TThreadCom::kIdleCommand);
+  session.Queue(chain);
+
+  const std::optional<std::string> init = session.QueuedReply(TDeviceSession::kCommandWait);
+  if (!init || *init == TThreadCom::kTimeoutMarker)
+    throw TCliFailure(kExitNoDevice, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
+                                         kDeviceNoAnswer);
+  if (*init == TThreadCom::kMalformedMarker)
+    throw TCliFailure(kExitRefused, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
+                                        kAnswerGarbled);
+  if (!init->starts_with(kInitOk))
+    throw TCliFailure(kExitRefused, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
+                                        Shown(init->substr(kInitReply.size(), kMaxErrorDetail)));
+
+  const std::size_t blocks = firmware.Frames.size();
+  TFlashProgress progress(c.Err, c.ErrIsTerminal, blocks);
+  progress.Show(0);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const std::optional<std::string> reply =
+        session.QueuedReply(LineWait(TDeviceSession::kCommandWait, firmware.Frames[i].size()));
+    // The exchange thread decides the same way whether to send the next block.
+    if (reply && reply->starts_with(kFirmwareReply) && reply->find("<ok>") != std::string::npos) {
+      progress.Show(i + 1);
+      continue;
+    }
+    progress.Finish();
+    const std::string block = "Блок " + std::to_string(i + 1) + " из " + std::to_string(blocks);
+    TCliExit code = kExitRefused;
+    std::string message = std::string(kFirmwareWriteError) + "\n" + block;
+    if (!reply || *reply == TThreadCom::kTimeoutMarker) {
+      code = kExitNoDevice;
+      message += ": " + std::string(kDeviceNoAnswer) + ".";
+    } else if (*reply == TThreadCom::kMalformedMarker) {
+      message += " не принят прибором: " + std::string(kAnswerGarbled);
+    } else {
+      message += " не принят прибором: " +
+                 Shown(std::string_view(*reply).substr(kFirmwareReply.size(), kMaxErrorDetail));
+    }
+    // The link drops the blocks behind a refused one, but not the
+    // configuration write queued after them: its outcome is told too.
+    if (reply && !configFrame.empty()) {
+      const std::optional<std::string> config =
+          session.QueuedReply(LineWait(TDeviceSession::kConfigWriteWait, configFrame.size()));
+      if (config && config->starts_with(kConfigName)) {
+        const std::string refusal = ConfigWriteRefusal(*config);
+        message += "\n" + (refusal.empty() ? std::string(kWriteOk) : refusal);
+      }
+    }
+    throw TCliFailure(code, message);
+  }
+  progress.Finish();
+  c.Err << kFirmwareWritten << '\n';
+
+  if (!configFrame.empty()) {
+    const std::optional<std::string> config =
+        session.QueuedReply(LineWait(TDeviceSession::kConfigWriteWait, configFrame.size()));
+    if (!config || *config == TThreadCom::kTimeoutMarker)
+      throw TCliFailure(kExitNoDevice, kDeviceNoAnswer);
+    if (*config == TThreadCom::kMalformedMarker)
+      throw TCliFailure(kExitNoDevice, kDeviceMalformedAnswer);
+    if (const std::string refusal = ConfigWriteRefusal(*config); !refusal.empty())
+      throw TCliFailure(kExitRefused, refusal);
+    c.Err << kWriteOk << '\n';
+  }
+  // Only its sending matters: the device may be restarting and not answer.
+  session.QueuedReply(TDeviceSession::kCommandWait);
+  return kExitOk;
 }
 
 int Passwd(const TContext& c) {
@@ -299,6 +517,7 @@ int Dispatch(const TContext& c) {
   if (command == "info") return Info(c);
   if (command == "read") return Read(c);
   if (command == "write") return Write(c);
+  if (command == "flash") return Flash(c);
   if (command == "passwd") return Passwd(c);
   if (command == "decode") return Decode(c);
   return Encode(c);
@@ -307,14 +526,14 @@ int Dispatch(const TContext& c) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, bool errIsTerminal) {
   try {
     const TCliOptions options = ParseCliArgs(args);
     if (options.Help) {
       out << CliHelp(options.Command);
       return kExitOk;
     }
-    return Dispatch(TContext{options, in, out, err});
+    return Dispatch(TContext{options, in, out, err, errIsTerminal});
   } catch (const TCliFailure& e) {
     err << e.what() << '\n';
     return e.Code();

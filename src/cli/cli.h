@@ -14,7 +14,8 @@
 // Exit codes; scripts rely on them.
 enum TCliExit : int {
   kExitOk = 0,
-  kExitRefused = 1,   // the device said no: wrong password, refused write
+  kExitRefused = 1,   // the device said no (wrong password, refused write or firmware
+                      // block), or the firmware change was not confirmed
   kExitUsage = 2,     // the command line itself is wrong
   kExitNoDevice = 3,  // no port, the port cannot be opened, no (readable) answer in time
   kExitBadInput = 4,  // a file or image that cannot be used, versions that do not fit
@@ -38,7 +39,9 @@ struct TCliOptions {
   std::optional<std::string> Output;    // -o / --output
   std::optional<std::string> Hw;        // --hw
   std::optional<std::string> Sw;        // --sw
+  std::optional<std::string> Config;    // --config
   bool Force = false;                   // --force
+  bool Yes = false;                     // -y / --yes
   bool Help = false;                    // -h / --help, or the command "help"
   std::vector<std::string> Args;        // the rest, in order ("-" included)
 };
@@ -51,7 +54,9 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args);
 // Help text of the program (empty command) or of one command.
 std::string CliHelp(const std::string& command);
 
-// Runs one command line; data goes to `out`, messages to `err`. Returns the
-// exit code.
+// Runs one command line; data goes to `out`, messages to `err`, answers to
+// questions come from `in`. `errIsTerminal` tells that `err` is shown on a
+// terminal, where progress is redrawn in place rather than written line by
+// line. Returns the exit code.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, bool errIsTerminal = false);

@@ -14,6 +14,8 @@ enum TOptionBit : unsigned {
   kOptForce = 8,
   kOptHw = 16,
   kOptSw = 32,
+  kOptYes = 64,
+  kOptConfig = 128,
 };
 
 struct TCommandInfo {
@@ -27,7 +29,7 @@ struct TCommandInfo {
 constexpr std::string_view kProgram = "tunewell-cli";
 
 // One row per command: what it takes and what it says about itself.
-constexpr std::array<TCommandInfo, 7> kCommands{{
+constexpr std::array<TCommandInfo, 8> kCommands{{
     {"ports", 0, 0, "ports",
      "Перечисляет виртуальные COM-порты USB, на которых может быть прибор, по одному\n"
      "в строке. Когда портов нет, ничего не выводит (в stderr: \"Кабель не подключен!\")\n"
@@ -46,6 +48,21 @@ constexpr std::array<TCommandInfo, 7> kCommands{{
      "Записывает файл конфигурации в прибор. Файл должен быть сделан для той же\n"
      "аппаратной версии; при другой версии ПО запись отклоняется, если не указан\n"
      "--force (прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"},
+    {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig, 1,
+     "flash  [-p ПОРТ] [--password ПАРОЛЬ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
+     "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
+     "проверяется целиком заранее: файл с ошибкой, для другой аппаратной версии или\n"
+     "не помещающийся в очередь команд отклоняется, и после входа в прибор ничего\n"
+     "не отправляется.\n"
+     "Если в файле указана версия прошивки, команда спрашивает подтверждение смены\n"
+     "версии (ответ y, yes, д или да из stdin); -y (--yes) - не спрашивать.\n"
+     "Первый блок, не принятый прибором, прерывает запись: следующие блоки не\n"
+     "отправляются.\n"
+     "--config ФАЙЛ.cfg - сразу после последнего блока записать конфигурацию; файл\n"
+     "должен быть сделан для той же аппаратной версии и текущей версии ПО прибора\n"
+     "(прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
+     "Ход записи выводится в stderr: в терминале - строкой с полосой, иначе\n"
+     "строками \"блок N из M\".\n"},
     {"passwd", kOptPort | kOptPassword, 1, "passwd [-p ПОРТ] [--password ПАРОЛЬ] НОВЫЙ",
      "Меняет пароль доступа прибора на НОВЫЙ (не более 8 символов, можно пустой:\n"
      "\"\"). --password - текущий пароль.\n"},
@@ -65,9 +82,10 @@ constexpr std::string_view kCommonHelp =
 
 constexpr std::string_view kExitHelp =
     "Коды возврата: 0 - успех; 1 - прибор отказал (неверный пароль, запись\n"
-    "отклонена); 2 - ошибка в командной строке; 3 - порт не открывается, прибор\n"
-    "не отвечает или его ответ искажён; 4 - файл или образ не годится, версии не\n"
-    "подходят.\n";
+    "отклонена, блок прошивки не принят или ответ на него искажён) или смена\n"
+    "прошивки отменена; 2 - ошибка в командной строке; 3 - порт не открывается,\n"
+    "прибор не отвечает или его ответ искажён; 4 - файл или образ не годится,\n"
+    "версии не подходят.\n";
 
 const TCommandInfo* FindCommand(std::string_view name) {
   for (const TCommandInfo& info : kCommands)
@@ -88,13 +106,15 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 6> kOptions{{
+constexpr std::array<TOptionInfo, 8> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
     {"force", 0, kOptForce, false},
     {"hw", 0, kOptHw, true},
     {"sw", 0, kOptSw, true},
+    {"yes", 'y', kOptYes, false},
+    {"config", 0, kOptConfig, true},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -116,6 +136,12 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptSw:
       options.Sw = std::move(value);
+      break;
+    case kOptYes:
+      options.Yes = true;
+      break;
+    case kOptConfig:
+      options.Config = std::move(value);
       break;
   }
 }

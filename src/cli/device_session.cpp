@@ -1,6 +1,7 @@
 #include "cli/device_session.h"
 
 #include <thread>
+#include <utility>
 
 #include "cli/cli.h"
 #include "link/codec.h"
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr const char* kPortOpenError = "Ошиба открытия порта!";
-constexpr const char* kNoAnswer = "Устройство не отвечает";
-constexpr const char* kMalformedAnswer = "Ответ прибора искажён: кадр неполный или неверный.";
 constexpr const char* kWrongPassword = "Неверный пароль!";
 constexpr std::string_view kVersionReply = "<version><version>";
 constexpr std::chrono::milliseconds kPollStep{5};
@@ -49,7 +48,7 @@ TVersions TDeviceSession::WaitForDevice() {
     if (reply->starts_with(kVersionReply) && reply->size() >= kVersionReply.size() + 4)
       return VersionsFromReport(std::string_view(*reply).substr(kVersionReply.size()));
   }
-  throw TCliFailure(kExitNoDevice, kNoAnswer);
+  throw TCliFailure(kExitNoDevice, kDeviceNoAnswer);
 }
 
 void TDeviceSession::Login(const std::string& password) {
@@ -72,9 +71,42 @@ std::string TDeviceSession::Request(const std::string& frame, std::chrono::milli
   // Polls never report a malformed answer, so that marker is ours.
   int foreign = 0;
   while (auto reply = NextReply(deadline)) {
-    if (*reply == TThreadCom::kMalformedMarker) throw TCliFailure(kExitNoDevice, kMalformedAnswer);
+    if (*reply == TThreadCom::kMalformedMarker)
+      throw TCliFailure(kExitNoDevice, kDeviceMalformedAnswer);
     if (*reply != TThreadCom::kTimeoutMarker && reply->starts_with(prefix)) return *reply;
     if (++foreign == 2) break;
   }
-  throw TCliFailure(kExitNoDevice, kNoAnswer);
+  throw TCliFailure(kExitNoDevice, kDeviceNoAnswer);
+}
+
+std::size_t TDeviceSession::FreeSlots() const {
+  return static_cast<std::size_t>(FTxQueue.Capacity() - FTxQueue.Size());
+}
+
+void TDeviceSession::Queue(const std::vector<std::string>& frames) {
+  while (!FRxQueue.IsEmpty()) FRxQueue.Pop();
+  FReadAhead.reset();
+  FChainStart.clear();
+  if (!FTxQueue.PushAll(frames))
+    throw TCliFailure(kExitBadInput, "В очереди команд нет места для " +
+                                         std::to_string(frames.size()) + " команд.");
+  if (!frames.empty()) FChainStart = "<" + CommandName(frames.front()) + ">";
+}
+
+std::optional<std::string> TDeviceSession::QueuedReply(std::chrono::milliseconds limit) {
+  const auto deadline = TClock::now() + limit;
+  if (FReadAhead) return std::exchange(FReadAhead, std::nullopt);
+  std::optional<std::string> reply = NextReply(deadline);
+  if (!reply || FChainStart.empty()) return reply;
+  // Before the chain's first entry may come one of the idle poll that was in
+  // flight when the chain was queued, as in Request: a version report, or a
+  // timeout. A timeout is the poll's when the first command's own reply
+  // follows it; otherwise it was the first command's.
+  const std::string start = std::exchange(FChainStart, {});
+  if (*reply == TThreadCom::kMalformedMarker || reply->starts_with(start)) return reply;
+  if (*reply != TThreadCom::kTimeoutMarker) return NextReply(deadline);
+  std::optional<std::string> next = NextReply(deadline);
+  if (next && next->starts_with(start)) return next;
+  FReadAhead = std::move(next);
+  return reply;
 }

@@ -8,11 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editors/editor_select.h"
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
+
+// The window's text for a device that does not answer, and the command
+// line's for an answer that holds no complete frame.
+inline constexpr char kDeviceNoAnswer[] = "Устройство не отвечает";
+inline constexpr char kDeviceMalformedAnswer[] =
+    "Ответ прибора искажён: кадр неполный или неверный.";
 
 class TDeviceSession {
  public:
@@ -46,12 +53,34 @@ class TDeviceSession {
   // does not answer it in time or answers with a malformed frame.
   std::string Request(const std::string& frame, std::chrono::milliseconds limit = kCommandWait);
 
+  // Places left in the command queue now.
+  std::size_t FreeSlots() const;
+
+  // Queues a chain of request frames in one step, so that the exchange
+  // thread sends them back to back: no idle poll falls between them (a
+  // firmware update ends at the first version request after its blocks).
+  // Their entries are then taken one by one with QueuedReply. Throws
+  // TCliFailure(kExitBadInput) when the queue lacks room for all of them;
+  // nothing is queued then.
+  void Queue(const std::vector<std::string>& frames);
+
+  // The entry of the next command of the chain, in order: its normalised
+  // reply, TThreadCom::kTimeoutMarker or kMalformedMarker; none when nothing
+  // came within `limit`. Commands the exchange thread dropped (the firmware
+  // blocks behind a refused one) have no entries. Not to be mixed with
+  // Request while the chain runs.
+  std::optional<std::string> QueuedReply(std::chrono::milliseconds limit);
+
  private:
   std::optional<std::string> NextReply(TClock::time_point deadline);
 
   TRing FTxQueue{kQueueCapacity};
   TRing FRxQueue{kQueueCapacity};
   TRing FKeyQueue{kQueueCapacity};
+  // The reply prefix of the chain's first command until its entry is found,
+  // then empty; and an entry read ahead while looking for it.
+  std::string FChainStart;
+  std::optional<std::string> FReadAhead;
   TPortHandle FComHandle = kInvalidPortHandle;
   std::unique_ptr<TThreadCom> FComThread;
 };

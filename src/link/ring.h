@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TRing {
  public:
@@ -27,6 +28,24 @@ class TRing {
     if (next == FHead.load(std::memory_order_acquire)) return;
     FItems[tail] = std::move(text);
     FTail.store(next, std::memory_order_release);
+  }
+
+  // Stores copies of all `texts` as the newest items and publishes them in
+  // one step, so that the consumer sees either none or all of them: a chain
+  // of commands that must go out back to back never shows it a gap. False,
+  // and nothing stored, when they do not all fit.
+  bool PushAll(const std::vector<std::string>& texts) {
+    const std::int32_t tail = FTail.load(std::memory_order_relaxed);
+    const std::int32_t head = FHead.load(std::memory_order_acquire);
+    const std::int32_t held = tail >= head ? tail - head : tail + FSize - head;
+    if (texts.size() > static_cast<std::size_t>(FSize - 1 - held)) return false;
+    std::int32_t next = tail;
+    for (const std::string& text : texts) {
+      FItems[next] = text;
+      next = next + 1 == FSize ? 0 : next + 1;
+    }
+    FTail.store(next, std::memory_order_release);
+    return true;
   }
 
   // Removes and returns the oldest item. Callers check IsEmpty() first; a Pop

@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
+#include "editors/firmware_file.h"
 #include "link/codec.h"
 #include "pty.h"
 #include "sim/sim_device.h"
@@ -587,6 +589,14 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"info", "-p", ""},
       {"read", "--port="},
       {"passwd", "-p", port, "--force", "1"},
+      {"flash", "-p", port},
+      {"flash", "-p", port, "a.dmp", "b.dmp"},
+      {"flash", "-p", port, "--config"},
+      {"flash", "-p", port, "--force", "a.dmp"},
+      {"flash", "-p", port, "-o", "x", "a.dmp"},
+      {"flash", "-p", port, "--yes=1", "a.dmp"},
+      {"write", "-p", port, "-y", "a.cfg"},
+      {"write", "-p", port, "--config", "b.cfg", "a.cfg"},
       {"decode", "--hw", "9.3", "image.bin"},
       {"decode", "--sw", "2.5", "image.bin"},
       {"decode", "--hw", "9.3", "--sw", "2.5"},
@@ -608,11 +618,17 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
 
 TEST_F(CliTest, HelpForTheProgramAndEveryCommand) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
-      {{"--help"}, "encode"},           {{"help"}, "passwd"},
-      {{"ports", "--help"}, "ports"},   {{"info", "-h"}, "info"},
-      {{"read", "--help"}, "-o"},       {{"write", "--help"}, "--force"},
-      {{"passwd", "--help"}, "НОВЫЙ"},  {{"decode", "--help"}, "--hw"},
-      {{"encode", "--help"}, "encode"}, {{"help", "write"}, "--force"},
+      {{"--help"}, "encode"},
+      {{"help"}, "passwd"},
+      {{"ports", "--help"}, "ports"},
+      {{"info", "-h"}, "info"},
+      {{"read", "--help"}, "-o"},
+      {{"write", "--help"}, "--force"},
+      {{"passwd", "--help"}, "НОВЫЙ"},
+      {{"decode", "--help"}, "--hw"},
+      {{"encode", "--help"}, "encode"},
+      {{"help", "write"}, "--force"},
+      {{"flash", "--help"}, "--config"},
   };
   for (const auto& [args, word] : rows) {
     const TRun run = RunTool(args);
@@ -856,6 +872,374 @@ TEST_F(CliTest, InfoRefusesAnIncompleteGid) {
   EXPECT_NE(run.Err.find("Прибор сообщил GID не полностью: 3 байта из 6."), std::string::npos)
       << run.Err;
   EXPECT_TRUE(run.Out.empty()) << run.Out;
+}
+
+// --- firmware ------------------------------------------------------------------
+
+const char* const kFirmwareFixture = "kx41_fw_2.6.dmp";  // for 9.3, firmware 2.6, 3 blocks
+
+// A firmware file: a version line (unless `version` is empty), then a line
+// per block.
+std::string Dmp(const std::string& version, const std::vector<std::string>& blocks) {
+  std::string text = version.empty() ? "" : "<version<" + version + ">>\n";
+  for (const std::string& block : blocks) text += "<fw<" + HexEncode(block) + ">>\n";
+  return text;
+}
+
+std::vector<std::string> Blocks(std::size_t count, std::size_t bytes) {
+  std::vector<std::string> blocks;
+  for (std::size_t b = 0; b < count; ++b) {
+    std::string block;
+    for (std::size_t i = 0; i < bytes; ++i) block.push_back(static_cast<char>(b * 41 + i * 7));
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// The blocks of a firmware file's text, decoded here on their own.
+std::vector<std::string> BlocksOf(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("<fw<")) blocks.push_back(HexDecode(line.substr(4, line.size() - 6)));
+  }
+  return blocks;
+}
+
+// What the device was sent besides the idle polls.
+std::vector<std::string> Commands(const TSimDevice& sim) {
+  std::vector<std::string> commands;
+  for (const std::string& r : sim.Requests())
+    if (r != "<version<?>>") commands.push_back(r);
+  return commands;
+}
+
+std::vector<std::string> Frames(const std::vector<std::string>& blocks) {
+  std::vector<std::string> frames;
+  for (const std::string& block : blocks) frames.push_back(BinaryFrame("fw", block));
+  return frames;
+}
+
+std::string Joined(const std::vector<std::string>& blocks) {
+  std::string all;
+  for (const std::string& block : blocks) all += block;
+  return all;
+}
+
+// The question is asked when the file names a version and -y is not given;
+// only a yes sends anything after the login. A sent update is completed: the
+// device is asked its version after the blocks and restarts in the new firmware.
+TEST_F(CliTest, FlashAsksBeforeChangingTheFirmwareAndCompletesTheUpdate) {
+  const fs::path fixture = Fixture(kFirmwareFixture);
+  const std::vector<std::string> blocks = BlocksOf(Slurp(fixture));
+  ASSERT_EQ(blocks.size(), 3u);
+  const fs::path versionless = Temp("versionless.dmp");
+  Spit(versionless, Dmp("", blocks));
+  struct TRow {
+    std::vector<std::string> Options;
+    std::string Input;
+    fs::path File;
+    bool Asked;
+    int Exit;
+  };
+  const std::vector<TRow> rows = {
+      {{"-y"}, "", fixture, false, 0}, {{"--yes"}, "n\n", fixture, false, 0},
+      {{}, "y\n", fixture, true, 0},   {{}, "  YES \r\n", fixture, true, 0},
+      {{}, "Да\n", fixture, true, 0},  {{}, "д\n", fixture, true, 0},
+      {{}, "n\n", fixture, true, 1},   {{}, "yes please\n", fixture, true, 1},
+      {{}, "\n", fixture, true, 1},    {{}, "", fixture, true, 1},
+      {{}, "", versionless, false, 0},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.File.filename().string() + " input \"" + row.Input + "\"");
+    TSimDevice sim(Device(5, 2, 3, 9));
+    std::vector<std::string> args{"flash", "-p", sim.Path()};
+    args.insert(args.end(), row.Options.begin(), row.Options.end());
+    args.push_back(row.File.string());
+    const TRun run = RunTool(args, row.Input);
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    EXPECT_EQ(run.Err.find("Смена прошивки с версии 2.5 на 2.6? [y/N] ") != std::string::npos,
+              row.Asked)
+        << run.Err;
+    EXPECT_TRUE(run.Out.empty());
+    if (row.Exit != 0) {
+      EXPECT_NE(run.Err.find("Смена прошивки отменена."), std::string::npos) << run.Err;
+      EXPECT_EQ(Commands(sim), std::vector<std::string>{"<login<9072>>"});
+      EXPECT_EQ(sim.FirmwareUpdates(), 0u);
+      continue;
+    }
+    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+    for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
+    EXPECT_EQ(Commands(sim), expected);
+    EXPECT_EQ(sim.FirmwareUpdates(), 1u);
+    EXPECT_EQ(sim.Firmware(), Joined(blocks));
+    EXPECT_FALSE(sim.LoggedIn());  // restarted
+    // Not a terminal: a line per block, then the window's message.
+    EXPECT_NE(run.Err.find("блок 1 из 3\nблок 2 из 3\nблок 3 из 3\n" +
+                           std::string(kFirmwareWritten) + "\n"),
+              std::string::npos)
+        << run.Err;
+  }
+}
+
+// Files that cannot be sent whole are refused before the port is opened.
+TEST_F(CliTest, FlashRefusesUnusableFilesBeforeOpeningThePort) {
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  const std::string good = Fixture(kFirmwareFixture).string();
+  const fs::path nonHex = Temp("nonhex.dmp");
+  Spit(nonHex, "<version<9.3.2.6>>\n<fw<0102>>\n<fw<01x2>>\n");
+  const fs::path empty = Temp("empty.dmp");
+  Spit(empty, "");
+  const fs::path cut = Temp("cut.dmp");
+  Spit(cut, "<version<9.3.2.6>>\n<fw<0102>>\n<fw<0304");
+  const fs::path badCfg = Temp("bad.cfg");
+  Spit(badCfg, Refiled(cfg, "", ""));
+  struct TRow {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {{nonHex.string()}, "Строка 3 файла прошивки: символ 3 блока"},
+      {{empty.string()}, "нет ни одной строки с блоком прошивки"},
+      {{cut.string()}, "Строка 3 файла прошивки: строка блока не закончена"},
+      {{Temp("missing.dmp").string()}, "missing.dmp"},
+      {{"--config", badCfg.string(), good}, kBadFile},
+      {{"--config", Temp("missing.cfg").string(), good}, "missing.cfg"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Args.front());
+    TSimDevice sim(Device(5, 2, 3, 9));
+    std::vector<std::string> args{"flash", "-p", sim.Path(), "-y"};
+    args.insert(args.end(), row.Args.begin(), row.Args.end());
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Exit, 4) << run.Err;
+    EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(sim.RequestCount(), 0u);
+  }
+}
+
+// What does not fit the device is refused after the login, before anything
+// else is sent: not even "<init<>>".
+TEST_F(CliTest, FlashRefusesWhatDoesNotFitTheDeviceBeforeSendingAnything) {
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  const std::string good = Fixture(kFirmwareFixture).string();
+  const fs::path otherHw = Temp("other.dmp");
+  Spit(otherHw, Dmp("9.10.2.6", Blocks(2, 16)));
+  const fs::path tooMany = Temp("many.dmp");
+  Spit(tooMany, Dmp("9.3.2.6", Blocks(9999, 1)));
+  const fs::path cfgOtherHw = Temp("otherhw.cfg");
+  Spit(cfgOtherHw, Refiled(cfg, "9.10", "2.5"));
+  const fs::path cfgOtherSw = Temp("othersw.cfg");
+  Spit(cfgOtherSw, Refiled(cfg, "9.3", "2.6"));
+  struct TRow {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {{otherHw.string()}, kFirmwareOtherDevice},
+      {{tooMany.string()},
+       "Файл прошивки содержит 9999 блоков, а в очереди команд есть место только для 9998."},
+      {{"--config", cfgOtherHw.string(), good}, kOtherDevice},
+      {{"--config", cfgOtherSw.string(), good},
+       std::string(kOtherFirmware) + " (файл: 2.6, прибор: 2.5)."},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Args.back());
+    TSimDevice sim(Device(5, 2, 3, 9));
+    std::vector<std::string> args{"flash", "-p", sim.Path()};
+    args.insert(args.end(), row.Args.begin(), row.Args.end());
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Exit, 4) << run.Err;
+    EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("[y/N]"), std::string::npos) << run.Err;
+    EXPECT_EQ(Commands(sim), std::vector<std::string>{"<login<9072>>"});
+  }
+}
+
+// --config writes the configuration right after the blocks, before the
+// device restarts, and reports it as write does.
+TEST_F(CliTest, FlashWritesTheConfigurationAfterTheBlocks) {
+  const std::string image = Slurp(Fixture("kx41_full.bin"));
+  const std::vector<std::string> blocks = Blocks(4, 130);
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.2.6", blocks));
+  for (const std::string writeError : {"", "7"}) {
+    SCOPED_TRACE(writeError);
+    TSimOptions options = Device(5, 2, 3, 9);
+    options.WriteError = writeError;
+    TSimDevice sim(options);
+    const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", "--config",
+                              Fixture("kx41_full.cfg").string(), file.string()});
+    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+    for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
+    expected.push_back(ConfigWriteFrame(image));
+    EXPECT_EQ(Commands(sim), expected);
+    EXPECT_EQ(sim.FirmwareUpdates(), 1u);
+    const std::size_t written = run.Err.find(kFirmwareWritten);
+    EXPECT_NE(written, std::string::npos) << run.Err;
+    if (writeError.empty()) {
+      EXPECT_EQ(run.Exit, 0) << run.Err;
+      EXPECT_GT(run.Err.find(kWriteOk), written) << run.Err;
+      EXPECT_EQ(sim.LastWrittenImage(), image);
+    } else {
+      EXPECT_EQ(run.Exit, 1) << run.Err;
+      EXPECT_GT(run.Err.find("Ошибка записи конфигурации 7 !"), written) << run.Err;
+    }
+  }
+}
+
+// A block the device refuses ends the update there: the blocks after it are
+// never sent, nothing is claimed, and the configuration queued behind them,
+// which the link still sends, is reported too.
+TEST_F(CliTest, FlashStopsAtTheRefusedBlock) {
+  const std::vector<std::string> blocks = Blocks(4, 20);
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.2.6", blocks));
+  for (const bool withConfig : {false, true}) {
+    SCOPED_TRACE(withConfig);
+    TSimOptions options = Device(5, 2, 3, 9);
+    options.FirmwareErrorAt = 2;
+    TSimDevice sim(options);
+    std::vector<std::string> args{"flash", "-p", sim.Path(), "-y", file.string()};
+    if (withConfig) args.insert(args.end(), {"--config", Fixture("kx41_full.cfg").string()});
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    EXPECT_NE(run.Err.find(std::string(kFirmwareWriteError) +
+                           "\nБлок 2 из 4 не принят прибором: <error>"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find(kFirmwareWritten), std::string::npos) << run.Err;
+    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand, Frames(blocks)[0],
+                                      Frames(blocks)[1]};
+    if (withConfig) expected.push_back(ConfigWriteFrame(Slurp(Fixture("kx41_full.bin"))));
+    EXPECT_EQ(Commands(sim), expected);
+    EXPECT_EQ(run.Err.find(kWriteOk) != std::string::npos, withConfig) << run.Err;
+    EXPECT_EQ(sim.FirmwareUpdates(), 0u);
+  }
+}
+
+// Answers kxsim never gives: each is shown safely, the blocks after stay unsent.
+TEST_F(CliTest, FlashReportsOddAnswersToABlock) {
+  const std::vector<std::string> blocks = Blocks(3, 8);
+  const std::vector<std::string> frames = Frames(blocks);
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.2.6", blocks));
+  struct TRow {
+    std::string Answer;  // to block 2
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {"<ok<>>", kFirmwareWritten},
+      {"<busy<\x1B[2J>>", "Блок 2 из 3 не принят прибором: <busy>\\x1B[2J"},
+      {"<ok<", "Блок 2 из 3 не принят прибором: ответ искажён"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Answer);
+    TScriptedDevice device([&](const std::string& command) -> std::string {
+      if (command == frames[1]) return row.Answer;
+      return "<ok<>>";
+    });
+    const TRun run = RunTool({"flash", "-p", device.Path(), "-y", file.string()});
+    EXPECT_EQ(run.Exit, row.Answer == "<ok<>>" ? 0 : 1) << run.Err;
+    EXPECT_NE(run.Err.find(row.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(device.Received(frames[2]), row.Answer == "<ok<>>");
+  }
+}
+
+// A device that leaves the idle polls unanswered after the login: the poll
+// in flight when the update is queued ends in a "timeout" of its own, which
+// is not taken for the answer to "<init<>>".
+TEST_F(CliTest, FlashIsNotMisledByAnUnansweredPollBeforeIt) {
+  const std::vector<std::string> blocks = Blocks(3, 8);
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.2.6", blocks));
+  TPty pty;
+  std::atomic<bool> loggedIn{false};
+  TFakeDevice device(pty, [&](const std::string& command) -> std::string {
+    if (command == "<version<?>>") return loggedIn ? "" : "<version<#\x04\x05\x02\x03\x09>>"s;
+    loggedIn = true;
+    return "<ok<>>";
+  });
+  const TRun run = RunTool({"flash", "-p", pty.SlavePath(), "-y", file.string()});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Err.find(kFirmwareWritten), std::string::npos) << run.Err;
+  std::vector<std::string> sent;
+  for (const std::string& c : device.Commands())
+    if (c != "<version<?>>") sent.push_back(c);
+  std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+  for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
+  EXPECT_EQ(sent, expected);
+}
+
+// A device falling silent in the middle of an update ends the command with
+// exit 3, naming the block left unanswered; the blocks after it stay unsent.
+TEST_F(CliTest, DeviceFallingSilentDuringAnUpdateEndsWithExit3) {
+  const std::vector<std::string> blocks = Blocks(20, 64);
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.2.6", blocks));
+  TSimDevice sim(Device(5, 2, 3, 9));
+  // Time to fall silent after the third block arrives, before its answer.
+  sim.SetAnswerDelay(100);
+  auto running = std::async(std::launch::async, [&] {
+    return RunTool({"flash", "-p", sim.Path(), "-y", file.string()});
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto blocksSent = [&] {
+    std::size_t n = 0;
+    for (const std::string& r : sim.Requests()) n += r.starts_with("<fw<");
+    return n;
+  };
+  while (blocksSent() < 3 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sim.SetSilent(true);
+  const TRun run = running.get();
+  EXPECT_EQ(run.Exit, 3) << run.Err;
+  const std::size_t sent = blocksSent();
+  EXPECT_GE(sent, 3u);
+  EXPECT_NE(run.Err.find("Блок " + std::to_string(sent) + " из 20: " + kNoAnswer),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(run.Err.find(kFirmwareWritten), std::string::npos) << run.Err;
+  EXPECT_LT(run.Seconds, 15.0);
+}
+
+// On a terminal the progress is one line redrawn in place, ended before the
+// next message.
+TEST_F(CliTest, FlashProgressOnATerminalIsOneRedrawnLine) {
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("", Blocks(2, 8)));
+  TSimDevice sim(Device(5, 2, 3, 9));
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int exit = RunCli({"flash", "-p", sim.Path(), file.string()}, in, out, err, true);
+  EXPECT_EQ(exit, 0) << err.str();
+  EXPECT_EQ(err.str(), "\r[" + std::string(30, '.') + "] 0/2\r[" + std::string(15, '#') +
+                           std::string(15, '.') + "] 1/2\r[" + std::string(30, '#') + "] 2/2\n" +
+                           kFirmwareWritten + "\n");
+}
+
+// kxsim plays updates as its options say: a new version after a complete one,
+// a refused block and the old version after a failed one.
+TEST_F(CliTest, KxsimPlaysFirmwareUpdates) {
+  const std::string fixture = Fixture(kFirmwareFixture).string();
+  {
+    TKxsim sim({"--new-sw", "2.6", "--unpaced"});
+    ASSERT_FALSE(sim.Path().empty());
+    const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", fixture});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    const TRun info = RunTool({"info", "-p", sim.Path()});
+    EXPECT_NE(info.Out.find("firmware: 2.6\n"), std::string::npos) << info.Out;
+  }
+  {
+    TKxsim sim({"--new-sw", "2.6", "--fw-error-at", "2", "--unpaced"});
+    ASSERT_FALSE(sim.Path().empty());
+    const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", fixture});
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    EXPECT_NE(run.Err.find("Блок 2 из 3 не принят прибором"), std::string::npos) << run.Err;
+    const TRun info = RunTool({"info", "-p", sim.Path()});
+    EXPECT_NE(info.Out.find("firmware: 2.5\n"), std::string::npos) << info.Out;
+  }
 }
 
 // --- hostile files -------------------------------------------------------------

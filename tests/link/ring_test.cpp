@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -62,6 +63,65 @@ TEST(TRing, KeepsBinaryBytes) {
   ring.Push(""s);
   EXPECT_EQ(ring.Pop(), binary);
   EXPECT_EQ(ring.Pop(), "");
+  EXPECT_TRUE(ring.IsEmpty());
+}
+
+// A chain goes in whole or not at all, wraps like single items, and the
+// consumer's Front and Size see it as stored.
+TEST(TRing, PushAllStoresAChainWholeOrNotAtAll) {
+  TRing ring(4);
+  ring.Push("a");
+  ring.Push("b");
+  EXPECT_EQ(ring.Pop(), "a");
+  EXPECT_FALSE(ring.PushAll({"c", "d", "e", "f"}));  // three free slots
+  EXPECT_EQ(ring.Size(), 1);
+  EXPECT_TRUE(ring.PushAll({"c", "d", "e"}));  // past the end of the slot array
+  EXPECT_EQ(ring.Size(), 4);
+  EXPECT_TRUE(ring.PushAll({}));
+  EXPECT_FALSE(ring.PushAll({"g"}));
+  for (const char* expected : {"b", "c", "d", "e"}) {
+    ASSERT_NE(ring.Front(), nullptr);
+    EXPECT_EQ(*ring.Front(), expected);
+    EXPECT_EQ(ring.Pop(), expected);
+  }
+  EXPECT_EQ(ring.Front(), nullptr);
+  EXPECT_EQ(ring.Size(), 0);
+}
+
+// The consumer, at the start of a chain, finds all of it there: never the
+// first commands without the rest.
+TEST(TRing, PushAllNeverShowsTheConsumerPartOfAChain) {
+  constexpr std::size_t kChain = 7;
+  constexpr int kChains = 20000;
+  TRing ring(64);
+  std::atomic<bool> partial{false};
+  std::atomic<bool> mismatch{false};
+  // A lost item would leave either side waiting for ever; fail instead.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::thread consumer([&] {
+    for (int c = 0; c < kChains && std::chrono::steady_clock::now() < deadline;) {
+      if (ring.IsEmpty()) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (ring.Size() < static_cast<std::int32_t>(kChain)) partial = true;
+      for (std::size_t i = 0; i < kChain; ++i)
+        if (ring.Pop() != std::to_string(c) + "." + std::to_string(i)) mismatch = true;
+      ++c;
+    }
+  });
+  for (int c = 0; c < kChains && std::chrono::steady_clock::now() < deadline;) {
+    std::vector<std::string> chain;
+    for (std::size_t i = 0; i < kChain; ++i)
+      chain.push_back(std::to_string(c) + "." + std::to_string(i));
+    if (ring.PushAll(chain))
+      ++c;
+    else
+      std::this_thread::yield();
+  }
+  consumer.join();
+  EXPECT_FALSE(partial);
+  EXPECT_FALSE(mismatch);
   EXPECT_TRUE(ring.IsEmpty());
 }
 

@@ -189,6 +189,53 @@ TEST_F(ThreadComOnPty, AnswerStartingAFrameButHoldingNoneEndsAsMalformed) {
   EXPECT_EQ(Drain(FRx), std::vector<std::string>{});
 }
 
+// A device that missed a firmware block must not be sent the ones after it:
+// the blocks queued behind a block answered without "<ok>" go unsent and
+// without entries, while the command after them, and blocks after that, are
+// sent and answered as usual.
+TEST_F(ThreadComOnPty, ARefusedBlockDropsTheBlocksQueuedBehindIt) {
+  const std::string blockA = BinaryFrame("fw", "A"), blockB = BinaryFrame("fw", "B"),
+                    blockC = BinaryFrame("fw", "C"), blockD = BinaryFrame("fw", "D"),
+                    blockE = BinaryFrame("fw", "E");
+  struct TRow {
+    const char* Name;
+    std::string AnswerToB;
+    std::string EntryOfB;
+  };
+  const TRow rows[] = {
+      {"refused", "<error<>>", "<fw><error>"},
+      {"no answer", "", TThreadCom::kTimeoutMarker},
+      {"malformed answer", "<fw<#\x7F"s + "abc>>", TThreadCom::kMalformedMarker},
+      {"an answer other than ok", "<busy<>>", "<fw><busy>"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (const std::string& command :
+         {blockA, blockB, blockC, blockD, std::string("<init<>>"), blockE})
+      FTx.Push(command);
+    Start([&](const std::string& command) {
+      if (command == blockB) return row.AnswerToB;
+      if (command == TThreadCom::kIdleCommand) return kVersionFrame;
+      return "<ok<>>"s;
+    });
+    std::vector<std::string> entries;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (std::string& e : Drain(FRx))
+        if (!e.starts_with("<version>")) entries.push_back(std::move(e));
+      return entries.size() >= 4;
+    }));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"<fw><ok>", row.EntryOfB, "<init><ok>", "<fw><ok>"}));
+    ASSERT_TRUE(WaitForPolls(1));
+    std::vector<std::string> sent;
+    for (const std::string& c : FDevice->Commands())
+      if (c != TThreadCom::kIdleCommand) sent.push_back(c);
+    EXPECT_EQ(sent, (std::vector<std::string>{blockA, blockB, "<init<>>", blockE}));
+    FThread.reset();
+    FDevice.reset();
+  }
+}
+
 // A device that sends without pause would keep the answer collecting until
 // the buffer is full (8 s at 38400 baud); a stop does not wait for that.
 TEST_F(ThreadComOnPty, StopsPromptlyWhileTheDeviceChattersWithoutPause) {

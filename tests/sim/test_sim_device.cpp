@@ -372,6 +372,93 @@ TEST(SimDevice, KeysAfterLoginFollowTheAnswersAfterTheLogin) {
   }
 }
 
+// A firmware update: "<init<>>", then the blocks. The device takes them in
+// and carries on in its old firmware (a configuration write is still served)
+// until the next version or login request; only then, and only when every
+// block was taken, does it restart in the new firmware, logged out.
+TEST(SimDevice, FirmwareUpdateEndsAtTheNextVersionRequest) {
+  TSimOptions options = Fast();
+  options.NewSwMinor = 6;
+  options.NewSwMajor = 2;
+  TSimDevice device(options);
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  const std::string oldVersion = "<version>" + Bytes({5, 2, 3, 9});
+  const std::string newVersion = "<version>" + Bytes({6, 2, 3, 9});
+  const std::string blockA = "\x01<>\x02", blockB(200, '\xB7');
+
+  EXPECT_EQ(Exchange(client, "<init<>>"), "<error>4");  // not before a login
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockA)), "<error>");  // not before "<init<>>"
+  EXPECT_EQ(Exchange(client, "<init<>>"), "<ok>");
+  // A poll before the first block does not end the update.
+  EXPECT_EQ(Exchange(client, "<version<?>>"), oldVersion);
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockA)), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockB)), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("config", "cfg")), "<ok>");
+  EXPECT_EQ(device.LastWrittenImage(), "cfg");
+  EXPECT_EQ(device.FirmwareUpdates(), 0u);
+  EXPECT_TRUE(device.LoggedIn());
+
+  EXPECT_EQ(Exchange(client, "<version<?>>"), newVersion);
+  EXPECT_EQ(device.Firmware(), blockA + blockB);
+  EXPECT_EQ(device.FirmwareUpdates(), 1u);
+  EXPECT_FALSE(device.LoggedIn());
+  EXPECT_EQ(Exchange(client, "<config<?>>"), "<error>4");
+  // Blocks after the update has ended belong to none.
+  EXPECT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockA)), "<error>");
+  EXPECT_EQ(Exchange(client, "<version<?>>"), newVersion);
+  EXPECT_EQ(device.FirmwareUpdates(), 1u);
+}
+
+// A refused block, or one with a wrong checksum, fails the whole update: the
+// blocks after it are refused too, and the device keeps its firmware, its
+// version and its login. Each update counts its blocks afresh.
+TEST(SimDevice, FailedFirmwareUpdateChangesNothing) {
+  TSimOptions options = Fast();
+  options.NewSwMinor = 6;
+  options.NewSwMajor = 2;
+  options.FirmwareErrorAt = 2;
+  TSimDevice device(options);
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  const std::string oldVersion = "<version>" + Bytes({5, 2, 3, 9});
+  const std::string badCrc = "<fw<#" + Bytes({3, 1, 2, 0}) + ">>";
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  struct TRow {
+    const char* Name;
+    std::vector<std::string> Blocks;
+    std::vector<std::string> Answers;
+  };
+  const TRow rows[] = {
+      {"refused at 2", {"1", "2", "3"}, {"<ok>", "<error>", "<error>"}},
+      {"refused at 2 again", {"1", "2"}, {"<ok>", "<error>"}},
+      {"wrong checksum at 1", {"", "2"}, {"<error>crc", "<error>"}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(Exchange(client, "<init<>>"), "<ok>");
+    for (std::size_t i = 0; i < row.Blocks.size(); ++i) {
+      const std::string frame = row.Blocks[i].empty() ? badCrc : BinaryFrame("fw", row.Blocks[i]);
+      EXPECT_EQ(Exchange(client, frame), row.Answers[i]) << i;
+    }
+    EXPECT_EQ(Exchange(client, "<version<?>>"), oldVersion);
+    EXPECT_EQ(device.FirmwareUpdates(), 0u);
+    EXPECT_EQ(device.Firmware(), "");
+    EXPECT_TRUE(device.LoggedIn());
+  }
+
+  // Every block taken: a login request ends the update as a version request does.
+  device.SetFirmwareErrorAt(0);
+  EXPECT_EQ(Exchange(client, "<init<>>"), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", "1")), "<ok>");
+  EXPECT_EQ(Exchange(client, BinaryFrame("fw", "2")), "<ok>");
+  EXPECT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  EXPECT_EQ(device.Firmware(), "12");
+  EXPECT_EQ(Exchange(client, "<version<?>>"), "<version>" + Bytes({6, 2, 3, 9}));
+}
+
 TEST(SimDevice, FaultModes) {
   TSimDevice device(Fast());
   TPtyClient client(device.Path());
