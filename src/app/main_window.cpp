@@ -24,6 +24,7 @@
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
 #include "link/codec.h"
+#include "link/exchange_log.h"
 #include "registry/frame_registry.h"
 #include "ui/editor_frame.h"
 #include "ui/flash_dialog.h"
@@ -414,14 +415,37 @@ void TfrmMain::mniSerialPortClick(QAction* item) {
   OpenSerialConnection(item->text().toStdString());
 }
 
+void TfrmMain::SetDemo(const QString& model, const std::string& port) {
+  FDemoPort = port;
+  FPortLister = [port] { return std::vector<std::string>{port}; };
+  const QString notice = U("ДЕМОНСТРАЦИЯ: ") + model + U(", без прибора");
+  setWindowTitle(U(kAppTitle) + " - " + notice);
+  if (FDemoBanner == nullptr) {
+    FDemoBanner = new QLabel(pnl1);
+    FDemoBanner->setObjectName("lblDemo");
+    FDemoBanner->setAlignment(Qt::AlignCenter);
+    FDemoBanner->setWordWrap(true);
+    FDemoBanner->setStyleSheet(
+        "QLabel { background-color: #ffe08a; border: 1px solid #c88a1e; color: #5a3b00;"
+        " font-weight: bold; }");
+    FDemoBanner->setGeometry(8, 470, 161, 64);
+  }
+  FDemoBanner->setText(U("ДЕМОНСТРАЦИЯ\n") + model +
+                       U(" без прибора:\nнастоящие порты не открываются"));
+  FDemoBanner->show();
+}
+
 void TfrmMain::OpenSerialConnection(const std::string& name) {
+  // A demonstration never touches a real port, whatever the menu held.
+  if (IsDemo() && name != FDemoPort) return;
   std::string reason;
   if (OpenSerialPort(PortDevicePath(name), FComHandle, kBaud, &reason)) {
     FPortName = name;
     FTxQueue = std::make_unique<TRing>(kRingCapacity);
     FRxQueue = std::make_unique<TRing>(kRingCapacity);
     FKeyQueue = std::make_unique<TRing>(kRingCapacity);
-    FComThread = std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue);
+    if (FLog) FLog->PortOpened(PortDevicePath(name));
+    FComThread = std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog);
     btnConnect->setChecked(true);
     btnConnect->setText(U(txt::Disconnect));
     SetLinkState(lsConnecting);
@@ -457,7 +481,10 @@ void TfrmMain::CloseSerialConnection() {
     FComThread->WaitFor();
     FComThread.reset();
   }
-  if (FComHandle != kInvalidPortHandle) CloseSerialPort(FComHandle);
+  if (FComHandle != kInvalidPortHandle) {
+    CloseSerialPort(FComHandle);
+    if (FLog) FLog->PortClosed();
+  }
   FComHandle = kInvalidPortHandle;
   // The queues go only after the thread that used them has ended.
   FTxQueue.reset();
@@ -644,7 +671,9 @@ void TfrmMain::btnFlashClick() {
     if (!FTxQueue) return 0;
     return static_cast<std::size_t>(FTxQueue->Capacity() - FTxQueue->Size());
   };
-  host.Send = [this](const std::string& command) { SendCommand(command); };
+  host.SendAll = [this](const std::vector<std::string>& commands) {
+    return FTxQueue != nullptr && FTxQueue->PushAll(commands);
+  };
   host.HasConfig = FConfig != nullptr;
   host.ConfigFrame = [this](std::string& frame) { return BuildConfigFrame(frame); };
   host.ConverterDir = FConverterDir;

@@ -27,6 +27,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TEditorFrame;
+class TExchangeLog;
 class TfrmFlash;
 class TfrmLogin;
 
@@ -89,6 +90,13 @@ class TfrmMain : public QWidget {
   // Where the firmware dialog looks for the HEX converter (the program's folder
   // unless a test says otherwise).
   void SetConverterDir(const QString& dir) { FConverterDir = dir; }
+  // Every frame of every connection is written to `log` (it must outlive the window).
+  void SetExchangeLog(TExchangeLog* log) { FLog = log; }
+  // Demonstration: the simulated device of `model` on `port` is the only
+  // port ever offered or opened, and the window says plainly that no real
+  // device is involved.
+  void SetDemo(const QString& model, const std::string& port);
+  bool IsDemo() const { return !FDemoPort.empty(); }
 
   // One reply of the exchange thread, as the timer tick hands it on.
   void DispatchReply(const std::string& reply);
@@ -156,5 +164,8 @@ class TfrmMain : public QWidget {
   TfrmLogin* FLoginDialog = nullptr;
   TfrmFlash* FFlashDialog = nullptr;  // only while the firmware dialog is open
   QString FConverterDir;
+  TExchangeLog* FLog = nullptr;
+  std::string FDemoPort;
+  QLabel* FDemoBanner = nullptr;
   bool FSaveTinted = false;
 };

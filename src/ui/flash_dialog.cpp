@@ -164,6 +164,18 @@ void TfrmFlash::btnFlashClick() {
     return;
   }
 
+  // The commands go into the queue in one step: the exchange thread never
+  // sees a gap in which it would poll the device in the middle of the update.
+  std::vector<std::string> commands;
+  commands.reserve(file.Frames.size() + 2);
+  commands.emplace_back(kFirmwareInitCommand);
+  commands.insert(commands.end(), file.Frames.begin(), file.Frames.end());
+  if (!configFrame.empty()) commands.push_back(configFrame);
+  if (!FHost.SendAll(commands)) {
+    refuse(U(txt::ErrorCaption), U(txt::NoLogin));
+    return;
+  }
+
   // From here on the device is being written: the dialog can no longer be
   // cancelled by its button, and the choice of the configuration stands.
   FSending = true;
@@ -176,9 +188,6 @@ void TfrmFlash::btnFlashClick() {
   sgFlashProgress1->setRange(0, static_cast<int>(std::max<std::size_t>(FBlocks - 1, 1)));
   sgFlashProgress1->setValue(0);
   SetStatus(U(txt::Sending));
-  FHost.Send(kFirmwareInitCommand);
-  for (const std::string& frame : file.Frames) FHost.Send(frame);
-  if (!configFrame.empty()) FHost.Send(configFrame);
 }
 
 QString TfrmFlash::FirmwarePath(const QString& chosen) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 class IPrompts;
 class QCheckBox;
@@ -26,8 +27,9 @@ struct TFlashHost {
   std::string Sw;  // its firmware version ("2.5")
   // Still logged in: the link may drop while a question or the converter waits.
   std::function<bool()> LoggedIn;
-  std::function<std::size_t()> FreeSlots;        // free places in the command queue
-  std::function<void(const std::string&)> Send;  // queues one command
+  std::function<std::size_t()> FreeSlots;  // free places in the command queue
+  // Queues the commands back to back, all or none; false when none went.
+  std::function<bool(const std::vector<std::string>&)> SendAll;
   // There is an editor whose configuration can be written after the firmware.
   bool HasConfig = false;
   // The configuration write frame; false when the editor cannot build its

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 
 #include "editors/config_file.h"
 #include "link/codec.h"
+#include "link/exchange_log.h"
 #include "recording_prompts.h"
 #include "sim/sim_device.h"
 #include "ui/editor_frame.h"
@@ -561,6 +563,36 @@ TEST_F(WindowSimTest, OtherHardwareIsNeverAskedForItsGid) {
   RunFor(500);
   for (const std::string& request : FSim->Requests())
     EXPECT_NE(request.rfind("<producer<", 0), 0u) << "asked for the GID";
+}
+
+}  // namespace
+
+namespace {
+
+// The window's exchange log holds the polls, the login with its password
+// hidden, and the link events.
+TEST(WindowLog, TheExchangeLogHidesThePassword) {
+  QTemporaryDir dir;
+  const std::string path = QDir(dir.path()).filePath("exchange.log").toStdString();
+  TSimDevice device;
+  TRecordingPrompts prompts;
+  {
+    TExchangeLog log(path);
+    ASSERT_TRUE(log.IsOpen());
+    TfrmMain window(&prompts, [&] { return std::vector<std::string>{device.Path()}; });
+    window.SetExchangeLog(&log);
+    window.btnConnect->click();
+    ASSERT_TRUE(WaitUntil([&] { return window.LinkState() == lsLoggedIn; }));
+    window.btnConnect->click();  // disconnect
+  }
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find(" # port opened " + device.Path()), std::string::npos) << text;
+  EXPECT_NE(text.find(" > <version<?>>"), std::string::npos);
+  EXPECT_NE(text.find(" < <version<"), std::string::npos);
+  EXPECT_NE(text.find(" > <login<****>>"), std::string::npos);
+  EXPECT_NE(text.find(" # closed"), std::string::npos);
+  EXPECT_EQ(text.find("9072"), std::string::npos);
 }
 
 }  // namespace
