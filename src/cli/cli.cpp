@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/device_session.h"
+#include "editors/config_diff.h"
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
@@ -32,6 +33,9 @@ constexpr const char* kOtherFirmware = "Версия ПО не соотвест�
 constexpr const char* kLoadError = "Ошибка загрузки конфигурации!";
 
 // The command line's own texts.
+constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
+constexpr const char* kNotVerified =
+    "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
 constexpr const char* kPasswordChanged = "Пароль доступа изменён.";
 constexpr const char* kPasswordRefused = "Прибор не принял новый пароль.";
 constexpr const char* kPasswordOddAnswer = "Прибор не подтвердил смену пароля. Ответ прибора: ";
@@ -115,7 +119,7 @@ struct TLoggedIn {
   explicit TLoggedIn(const TContext& c)
       : Password(c.Options.Password ? PasswordForDevice(*c.Options.Password, c.Options.Command)
                                     : kDefaultPassword),
-        Session(ChoosePort(c)) {
+        Session(ChoosePort(c), c.Options.Log) {
     Versions = Session.WaitForDevice();
     Session.Login(Password);
   }
@@ -169,15 +173,20 @@ void WriteOutput(const TContext& c, const std::string& data) {
   if (!WriteFileAtomically(*c.Options.Output, data, error)) throw TCliFailure(kExitBadInput, error);
 }
 
-// The configuration image as a file's text, as the window's save flow writes it.
-std::string DecodeImage(const std::string& image, const TVersions& versions) {
+// The editor of `versions` filled from a configuration image.
+std::unique_ptr<IKXConfig> DecodeModel(const std::string& image, const TVersions& versions) {
   std::unique_ptr<IKXConfig> model = ModelFor(versions);
   try {
     model->FromDevice(image);
   } catch (const std::exception& e) {
     throw TCliFailure(kExitBadInput, std::string(kReadError) + "\n" + e.what());
   }
-  return RenderConfigFile(model->ToJson(), versions);
+  return model;
+}
+
+// The configuration image as a file's text, as the window's save flow writes it.
+std::string DecodeImage(const std::string& image, const TVersions& versions) {
+  return RenderConfigFile(DecodeModel(image, versions)->ToJson(), versions);
 }
 
 // A file's text as an image for a device of `versions`, as the window's open
@@ -256,10 +265,8 @@ int Info(const TContext& c) {
   return kExitOk;
 }
 
-int Read(const TContext& c) {
-  TLoggedIn device(c);
-  // Refuse before any traffic when nothing could show the configuration.
-  ModelFor(device.Versions);
+// The device's configuration image, asked for as the window's read asks.
+std::string ReadDeviceImage(TLoggedIn& device) {
   const std::string reply = device.Session.Request("<config<?>>", TDeviceSession::kConfigReadWait);
   if (!reply.starts_with(kConfigReply)) {
     std::string message = kReadError;
@@ -267,9 +274,75 @@ int Read(const TContext& c) {
       message += "\nОтвет прибора: " + Shown(reply.substr(kConfigError.size(), kMaxErrorDetail));
     throw TCliFailure(kExitRefused, message);
   }
-  WriteOutput(c, DecodeImage(reply.substr(kConfigReply.size()), device.Versions));
+  return reply.substr(kConfigReply.size());
+}
+
+int Read(const TContext& c) {
+  TLoggedIn device(c);
+  // Refuse before any traffic when nothing could show the configuration.
+  ModelFor(device.Versions);
+  WriteOutput(c, DecodeImage(ReadDeviceImage(device), device.Versions));
   c.Err << kReadOk << '\n';
   return kExitOk;
+}
+
+// --- diff ----------------------------------------------------------------
+
+// One side of a comparison, as its editor writes it.
+struct TSide {
+  TEditorKind Kind;
+  TVersions Versions;
+  std::string Json;
+};
+
+// A configuration file through its editor: Init, then FromJson.
+TSide FileSide(const std::string& name) {
+  const std::string text = ReadNamedFile(name, kConfigFileLimit);
+  const TVersions versions = ReadFileVersions(text);
+  if (versions.Hw.empty() || versions.Sw.empty())
+    throw TCliFailure(kExitBadInput, std::string(kBadFile) + " (" + name + ")");
+  std::unique_ptr<IKXConfig> model = ModelFor(versions);
+  if (!model->FromJson(text)) {
+    const std::string why = model->JsonError();
+    throw TCliFailure(kExitBadInput, std::string(kLoadError) + " (" + name + ")" +
+                                         (why.empty() ? "" : "\n" + why));
+  }
+  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions, model->ToJson()};
+}
+
+// A configuration image through the editor of `versions`: FromDevice.
+TSide ImageSide(const std::string& image, const TVersions& versions) {
+  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions,
+          DecodeModel(image, versions)->ToJson()};
+}
+
+std::string SideName(const TSide& side) {
+  return std::string(EditorName(side.Kind)) + " (" + side.Versions.Hw + ", " + side.Versions.Sw +
+         ")";
+}
+
+// The differences of `b` from `a`, one line each on stdout; refused when the
+// two belong to different editors.
+std::vector<std::string> Differences(const TContext& c, const TSide& a, const TSide& b) {
+  if (a.Kind != b.Kind)
+    throw TCliFailure(kExitBadInput, "Конфигурации для разных редакторов: " + SideName(a) + " и " +
+                                         SideName(b) + ".");
+  const std::vector<std::string> lines = ConfigDifferences(a.Json, a.Versions, b.Json, b.Versions);
+  for (const std::string& line : lines) c.Out << line << '\n';
+  c.Out.flush();
+  return lines;
+}
+
+int Diff(const TContext& c) {
+  const std::vector<std::string>& args = c.Options.Args;
+  if (args.size() == 2)
+    return Differences(c, FileSide(args[0]), FileSide(args[1])).empty() ? kExitOk : kExitRefused;
+  // The file is checked before the device is touched.
+  const TSide file = FileSide(args[0]);
+  TLoggedIn device(c);
+  ModelFor(device.Versions);
+  const TSide read = ImageSide(ReadDeviceImage(device), device.Versions);
+  return Differences(c, read, file).empty() ? kExitOk : kExitRefused;
 }
 
 int Write(const TContext& c) {
@@ -285,7 +358,17 @@ int Write(const TContext& c) {
   if (const std::string refusal = ConfigWriteRefusal(reply); !refusal.empty())
     throw TCliFailure(kExitRefused, refusal);
   c.Err << kWriteOk << '\n';
-  return kExitOk;
+  if (!c.Options.Verify) return kExitOk;
+  // What was sent and what the device now holds, both through the editor,
+  // so that only what the editor shows can count as a difference.
+  const TSide sent = ImageSide(EncodeFile(text, device.Versions), device.Versions);
+  const TSide held = ImageSide(ReadDeviceImage(device), device.Versions);
+  if (Differences(c, sent, held).empty()) {
+    c.Err << kVerified << '\n';
+    return kExitOk;
+  }
+  c.Err << kNotVerified << '\n';
+  return kExitRefused;
 }
 
 // --- flash ---------------------------------------------------------------
@@ -519,6 +602,7 @@ int Dispatch(const TContext& c) {
   if (command == "write") return Write(c);
   if (command == "flash") return Flash(c);
   if (command == "passwd") return Passwd(c);
+  if (command == "diff") return Diff(c);
   if (command == "decode") return Decode(c);
   return Encode(c);
 }

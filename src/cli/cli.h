@@ -40,8 +40,10 @@ struct TCliOptions {
   std::optional<std::string> Hw;        // --hw
   std::optional<std::string> Sw;        // --sw
   std::optional<std::string> Config;    // --config
+  std::optional<std::string> Log;       // --log
   bool Force = false;                   // --force
   bool Yes = false;                     // -y / --yes
+  bool Verify = false;                  // --verify
   bool Help = false;                    // -h / --help, or the command "help"
   std::vector<std::string> Args;        // the rest, in order ("-" included)
 };

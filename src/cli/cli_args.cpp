@@ -16,40 +16,46 @@ enum TOptionBit : unsigned {
   kOptSw = 32,
   kOptYes = 64,
   kOptConfig = 128,
+  kOptLog = 256,
+  kOptVerify = 512,
 };
 
 struct TCommandInfo {
   std::string_view Name;
   unsigned Options;
-  std::size_t Args;  // exactly this many arguments
+  std::size_t Args;  // at least this many arguments
   std::string_view Usage;
   std::string_view Help;
+  std::size_t MoreArgs = 0;  // and at most this many more
 };
 
 constexpr std::string_view kProgram = "tunewell-cli";
 
 // One row per command: what it takes and what it says about itself.
-constexpr std::array<TCommandInfo, 8> kCommands{{
+constexpr std::array<TCommandInfo, 9> kCommands{{
     {"ports", 0, 0, "ports",
      "Перечисляет виртуальные COM-порты USB, на которых может быть прибор, по одному\n"
      "в строке. Когда портов нет, ничего не выводит (в stderr: \"Кабель не подключен!\")\n"
      "и завершается с кодом 0.\n"},
-    {"info", kOptPort | kOptPassword, 0, "info   [-p ПОРТ] [--password ПАРОЛЬ]",
+    {"info", kOptPort | kOptPassword | kOptLog, 0,
+     "info   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ]",
      "Входит в прибор и выводит строки \"ключ: значение\": hardware, firmware,\n"
      "title (заголовок, как в окне программы), editor (KX-21 ... KX-82 или none),\n"
      "variant и, для аппаратной версии 9.10, gid (12 шестнадцатеричных цифр).\n"},
-    {"read", kOptPort | kOptPassword | kOptOutput, 0,
-     "read   [-p ПОРТ] [--password ПАРОЛЬ] [-o ФАЙЛ]",
+    {"read", kOptPort | kOptPassword | kOptOutput | kOptLog, 0,
+     "read   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-o ФАЙЛ]",
      "Читает конфигурацию прибора и выводит её как файл конфигурации (.cfg), точно\n"
      "так, как его сохраняет окно программы. Без -o текст идёт в stdout; с -o\n"
      "записывается в ФАЙЛ (имя берётся как есть, расширение не меняется).\n"},
-    {"write", kOptPort | kOptPassword | kOptForce, 1,
-     "write  [-p ПОРТ] [--password ПАРОЛЬ] [--force] ФАЙЛ.cfg",
+    {"write", kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog, 1,
+     "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg",
      "Записывает файл конфигурации в прибор. Файл должен быть сделан для той же\n"
      "аппаратной версии; при другой версии ПО запись отклоняется, если не указан\n"
-     "--force (прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"},
-    {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig, 1,
-     "flash  [-p ПОРТ] [--password ПАРОЛЬ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
+     "--force (прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
+     "--verify - после записи прочитать конфигурацию обратно и сравнить, как это\n"
+     "делает diff: при расхождении выводятся отличающиеся ключи, код возврата 1.\n"},
+    {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog, 1,
+     "flash  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
      "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
      "проверяется целиком заранее: файл с ошибкой, для другой аппаратной версии или\n"
      "не помещающийся в очередь команд отклоняется, и после входа в прибор ничего\n"
@@ -63,9 +69,22 @@ constexpr std::array<TCommandInfo, 8> kCommands{{
      "(прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
      "Ход записи выводится в stderr: в терминале - строкой с полосой, иначе\n"
      "строками \"блок N из M\".\n"},
-    {"passwd", kOptPort | kOptPassword, 1, "passwd [-p ПОРТ] [--password ПАРОЛЬ] НОВЫЙ",
+    {"passwd", kOptPort | kOptPassword | kOptLog, 1,
+     "passwd [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] НОВЫЙ",
      "Меняет пароль доступа прибора на НОВЫЙ (не более 8 символов, можно пустой:\n"
      "\"\"). --password - текущий пароль.\n"},
+    {"diff", kOptPort | kOptPassword | kOptLog, 1,
+     "diff   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] ФАЙЛ.cfg\n"
+     "  tunewell-cli diff   A.cfg B.cfg",
+     "Сравнивает конфигурацию прибора (прочитанную, как это делает read) с файлом,\n"
+     "или два файла между собой. Обе стороны проходят через редактор своего\n"
+     "прибора, поэтому оформление файла и ключи, которые редактор не знает, не\n"
+     "считаются. Каждое отличие - строка \"КЛЮЧ: A -> B\" (значения в виде JSON,\n"
+     "элементы массивов - КЛЮЧ[i], поля объектов в массивах - КЛЮЧ[i].ПОЛЕ),\n"
+     "отличия версий (versionsw, versionhw) первыми. Код возврата 0 - одинаковы,\n"
+     "1 - различаются, 4 - файл не годится или стороны относятся к разным\n"
+     "редакторам.\n",
+     1},
     {"decode", kOptHw | kOptSw | kOptOutput, 1, "decode --hw ВЕРСИЯ --sw ВЕРСИЯ [-o ФАЙЛ] ОБРАЗ|-",
      "Превращает образ конфигурации (двоичный, как его отдаёт прибор) в файл\n"
      "конфигурации для прибора с аппаратной версией --hw и версией ПО --sw.\n"
@@ -78,14 +97,17 @@ constexpr std::array<TCommandInfo, 8> kCommands{{
 constexpr std::string_view kCommonHelp =
     "ПОРТ - имя из списка \"ports\" (ttyACM0) или путь к устройству (/dev/ttyACM0,\n"
     "/dev/pts/7). Без -p берётся единственный найденный порт.\n"
-    "Пароль по умолчанию 9072.\n";
+    "Пароль по умолчанию 9072.\n"
+    "--log ЖУРНАЛ - дописывать в файл ЖУРНАЛ каждый отправленный и полученный кадр\n"
+    "(пароль заменяется на ****); файл, который нельзя открыть, - код 4, и в\n"
+    "прибор ничего не отправляется.\n";
 
 constexpr std::string_view kExitHelp =
     "Коды возврата: 0 - успех; 1 - прибор отказал (неверный пароль, запись\n"
     "отклонена, блок прошивки не принят или ответ на него искажён) или смена\n"
     "прошивки отменена; 2 - ошибка в командной строке; 3 - порт не открывается,\n"
     "прибор не отвечает или его ответ искажён; 4 - файл или образ не годится,\n"
-    "версии не подходят.\n";
+    "версии не подходят, журнал не открывается. diff: 0 - одинаковы, 1 - различаются.\n";
 
 const TCommandInfo* FindCommand(std::string_view name) {
   for (const TCommandInfo& info : kCommands)
@@ -106,7 +128,7 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 8> kOptions{{
+constexpr std::array<TOptionInfo, 10> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
@@ -115,6 +137,8 @@ constexpr std::array<TOptionInfo, 8> kOptions{{
     {"sw", 0, kOptSw, true},
     {"yes", 'y', kOptYes, false},
     {"config", 0, kOptConfig, true},
+    {"log", 0, kOptLog, true},
+    {"verify", 0, kOptVerify, false},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -139,6 +163,12 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptYes:
       options.Yes = true;
+      break;
+    case kOptLog:
+      options.Log = std::move(value);
+      break;
+    case kOptVerify:
+      options.Verify = true;
       break;
     case kOptConfig:
       options.Config = std::move(value);
@@ -215,15 +245,20 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   }
   if (options.Help) return options;
 
-  if (options.Args.size() != info->Args) {
-    if (options.Args.size() > info->Args)
-      Usage(options.Command, "Лишний аргумент: " + options.Args[info->Args]);
+  if (options.Args.size() > info->Args + info->MoreArgs)
+    Usage(options.Command, "Лишний аргумент: " + options.Args[info->Args + info->MoreArgs]);
+  if (options.Args.size() < info->Args)
     Usage(options.Command, "Не хватает аргумента команды " + options.Command);
-  }
+  // Two files are compared with each other; one, with the device.
+  if (options.Command == "diff" && options.Args.size() == 2 &&
+      (options.Port || options.Password || options.Log))
+    Usage(options.Command,
+          "Два файла сравниваются без прибора: ключи -p, --password и --log не нужны");
   if ((info->Options & kOptHw) && (!options.Hw || !options.Sw))
     Usage(options.Command, "Нужны обе версии: --hw и --sw");
   // An empty name would open the directory "/dev/" as a port.
   if (options.Port && options.Port->empty()) Usage(options.Command, "Не указано имя порта (-p)");
+  if (options.Log && options.Log->empty()) Usage(options.Command, "Не указан файл журнала (--log)");
   return options;
 }
 

@@ -15,22 +15,29 @@ constexpr std::chrono::milliseconds kPollStep{5};
 
 }  // namespace
 
-TDeviceSession::TDeviceSession(const std::string& port) {
+TDeviceSession::TDeviceSession(const std::string& port, const std::optional<std::string>& logPath) {
+  if (logPath) {
+    FLog = std::make_unique<TExchangeLog>(*logPath);
+    if (!FLog->IsOpen()) throw TCliFailure(kExitBadInput, FLog->Error());
+  }
   const std::string path = PortDevicePath(port);
   std::string reason;
   if (!OpenSerialPort(path, FComHandle, 38400, &reason)) {
     // The reason names the port; without one, the path does.
     const std::string message =
         std::string(kPortOpenError) + " " + (reason.empty() ? path : reason);
+    if (FLog) FLog->Event("port " + path + " not opened");
     throw TCliFailure(kExitNoDevice, message);
   }
-  FComThread = std::make_unique<TThreadCom>(FComHandle, FTxQueue, FRxQueue, FKeyQueue);
+  if (FLog) FLog->PortOpened(path);
+  FComThread = std::make_unique<TThreadCom>(FComHandle, FTxQueue, FRxQueue, FKeyQueue, FLog.get());
 }
 
 TDeviceSession::~TDeviceSession() {
-  // The thread stops before the port closes; the queues go last.
+  // The thread stops before the port closes; the queues and the log go last.
   FComThread.reset();
   CloseSerialPort(FComHandle);
+  if (FLog) FLog->PortClosed();
 }
 
 std::optional<std::string> TDeviceSession::NextReply(TClock::time_point deadline) {

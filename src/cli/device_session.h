@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editors/editor_select.h"
+#include "link/exchange_log.h"
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
@@ -33,9 +34,12 @@ class TDeviceSession {
   // The thread waits up to 1.2 s for the first byte of a write's answer.
   static constexpr std::chrono::milliseconds kConfigWriteWait{5000};
 
-  // Opens `port` (a port name or a device path) and starts the exchange.
-  // Throws TCliFailure(kExitNoDevice) when the port cannot be opened.
-  explicit TDeviceSession(const std::string& port);
+  // Opens `port` (a port name or a device path) and starts the exchange,
+  // writing every frame to the exchange log `logPath` when one is given.
+  // Throws TCliFailure(kExitBadInput) when the log cannot be opened (before
+  // the port is touched) and TCliFailure(kExitNoDevice) when the port cannot.
+  explicit TDeviceSession(const std::string& port,
+                          const std::optional<std::string>& logPath = std::nullopt);
   ~TDeviceSession();
   TDeviceSession(const TDeviceSession&) = delete;
   TDeviceSession& operator=(const TDeviceSession&) = delete;
@@ -74,6 +78,7 @@ class TDeviceSession {
  private:
   std::optional<std::string> NextReply(TClock::time_point deadline);
 
+  std::unique_ptr<TExchangeLog> FLog;
   TRing FTxQueue{kQueueCapacity};
   TRing FRxQueue{kQueueCapacity};
   TRing FKeyQueue{kQueueCapacity};

@@ -352,8 +352,11 @@ struct TSimDevice::TImpl {
       if (!binary) return value == "?" ? BinaryFrame("config", FImage) : kError;
       if (!CheckedData(value, data)) return kBadCrc;
       if (!FOptions.WriteError.empty()) return "<error<" + FOptions.WriteError + ">>";
-      FImage = data;
       FLastWritten = data;
+      const int at = FOptions.AlterWrittenByte;
+      if (at >= 0 && static_cast<std::size_t>(at) < data.size())
+        data[static_cast<std::size_t>(at)] = static_cast<char>(~data[static_cast<std::size_t>(at)]);
+      FImage = data;
       return kOk;
     }
     // producer

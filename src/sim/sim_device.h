@@ -41,6 +41,9 @@ struct TSimOptions {
   std::uint8_t NewSwMinor = 0;
   std::uint8_t NewSwMajor = 0;
   int FirmwareErrorAt = 0;  // > 0: refuse the update's block with this number (from 1)
+  // >= 0: a device that does not keep what it is sent: the byte at this
+  // offset of every accepted configuration write is stored inverted.
+  int AlterWrittenByte = -1;
 };
 
 class TSimDevice {

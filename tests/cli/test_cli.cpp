@@ -604,6 +604,15 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"encode", "-p", port, "a.cfg"},
       {"ports", "extra"},
       {"help", "frobnicate"},
+      {"diff"},
+      {"diff", "a.cfg", "b.cfg", "c.cfg"},
+      {"diff", "-p", port, "a.cfg", "b.cfg"},
+      {"diff", "--log", "x.log", "a.cfg", "b.cfg"},
+      {"diff", "-p", port, "--verify", "a.cfg"},
+      {"read", "-p", port, "--log"},
+      {"read", "-p", port, "--log="},
+      {"decode", "--log", "x.log", "--hw", "9.3", "--sw", "2.5", "image.bin"},
+      {"read", "-p", port, "--verify"},
   };
   for (const auto& args : rows) {
     std::string line;
@@ -1317,6 +1326,134 @@ TEST_F(CliTest, OutputThroughLinksKeepsTheLinks) {
   EXPECT_EQ(toStdout.Exit, 0) << toStdout.Err;
   EXPECT_EQ(toStdout.Out, image);
   EXPECT_TRUE(fs::is_symlink(Temp("stdout")));
+}
+
+}  // namespace
+
+// --- exchange log, diff, verified write -----------------------------------------
+
+namespace {
+
+TEST_F(CliTest, TheLogOfAReadHoldsEveryFrameButNeverThePassword) {
+  TSimOptions options;
+  options.Password = "4321";
+  options.Image = Slurp(Fixture("kx41_full.bin"));
+  TSimDevice sim(options);
+  const fs::path log = Temp("exchange.log");
+  Spit(log, "earlier line\n");
+  const TRun run = RunTool({"read", "-p", sim.Path(), "--password", "4321", "--log", log.string(),
+                            "-o", Temp("read.cfg").string()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::string text = Slurp(log);
+  EXPECT_TRUE(text.starts_with("earlier line\n"));  // appended to
+  for (const std::string& line : {" # port opened " + sim.Path(), " > <version<?>>"s,
+                                  " < <version<#\\x04\\x05\\x02\\x03\\x09>>"s, " > <login<****>>"s,
+                                  " < <ok<>>"s, " > <config<?>>"s, " < <config<#"s, " # closed"s})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("4321"), std::string::npos);
+}
+
+TEST_F(CliTest, ALogThatCannotBeOpenedStopsBeforeAnythingIsSent) {
+  TSimDevice sim;
+  const TRun run = RunTool({"info", "-p", sim.Path(), "--log", "/nonexistent-dir/x.log"});
+  EXPECT_EQ(run.Exit, 4);
+  EXPECT_NE(run.Err.find("/nonexistent-dir/x.log"), std::string::npos) << run.Err;
+  EXPECT_FALSE(Sent(sim, "<login<"));
+}
+
+TEST_F(CliTest, DiffComparesFilesAsTheirEditorsSeeThem) {
+  const std::string kx41 = Slurp(Fixture("kx41_full.cfg"));
+  const std::string kx81 = Slurp(Fixture("kx81_full.cfg"));
+  auto changed = [&](const std::string& text, const std::function<void(nlohmann::ordered_json&)>& f,
+                     const std::string& name) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+    f(json);
+    Spit(Temp(name), json.dump(4));  // other formatting does not count
+    return Temp(name).string();
+  };
+  const std::string same = changed(
+      kx41, [](auto& j) { j["unknown"] = 1; }, "same.cfg");
+  const std::string plain = changed(
+      kx41, [](auto& j) { j["period"] = 3, j["phone"][1] = "111", j["versionsw"] = "2.6"; },
+      "plain.cfg");
+  const std::string zone = changed(
+      kx81, [](auto& j) { j["zone"][2]["typ"] = 0; }, "zone.cfg");
+  Spit(Temp("a41.cfg"), kx41);
+  Spit(Temp("a81.cfg"), kx81);
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Out;
+    std::string Err;
+  } rows[] = {
+      {{Temp("a41.cfg").string(), same}, 0, "", ""},
+      {{Temp("a41.cfg").string(), plain},
+       1,
+       "versionsw: \"2.5\" -> \"2.6\"\nphone[1]: \"9161234567\" -> \"111\"\nperiod: 12 -> 3\n",
+       ""},
+      {{Temp("a81.cfg").string(), zone}, 1, "zone[2].typ: 3 -> 0\n", ""},
+      {{Temp("a41.cfg").string(), Temp("a81.cfg").string()},
+       4,
+       "",
+       "Конфигурации для разных редакторов: KX-41 (9.3, 2.5) и KX-81 (7.5, 2.4)."},
+      {{Temp("a41.cfg").string(), Temp("missing.cfg").string()}, 4, "", "missing.cfg"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args = {"diff"};
+    args.insert(args.end(), row.Args.begin(), row.Args.end());
+    const TRun run = RunTool(args);
+    SCOPED_TRACE(row.Args.back());
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    if (row.Exit != 4) EXPECT_EQ(run.Out, row.Out);
+    EXPECT_NE(run.Err.find(row.Err), std::string::npos) << run.Err;
+  }
+}
+
+TEST_F(CliTest, DiffComparesTheDeviceWithAFile) {
+  TSimOptions options = Device(4, 2, 5, 7);  // KX-81 7.5, firmware 2.4
+  options.Image = Slurp(Fixture("kx81_full.bin"));
+  TSimDevice sim(options);
+  const std::string cfg = Slurp(Fixture("kx81_full.cfg"));
+  Spit(Temp("same.cfg"), cfg);
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(cfg);
+  json["minSiren"] = 3;
+  Spit(Temp("other.cfg"), json.dump());
+
+  TRun run = RunTool({"diff", "-p", sim.Path(), Temp("same.cfg").string()});
+  EXPECT_EQ(run.Exit, 0) << run.Err << run.Out;
+  EXPECT_EQ(run.Out, "");
+  run = RunTool({"diff", "-p", sim.Path(), Temp("other.cfg").string()});
+  EXPECT_EQ(run.Exit, 1) << run.Err;
+  EXPECT_EQ(run.Out, "minSiren: 10 -> 3\n");
+  // A file of another editor is named before the device is asked for anything.
+  Spit(Temp("a41.cfg"), Slurp(Fixture("kx41_full.cfg")));
+  run = RunTool({"diff", "-p", sim.Path(), Temp("a41.cfg").string()});
+  EXPECT_EQ(run.Exit, 4);
+  EXPECT_NE(run.Err.find("KX-81 (7.5, 2.4) и KX-41 (9.3, 2.5)"), std::string::npos) << run.Err;
+}
+
+TEST_F(CliTest, VerifiedWriteReadsBackAndComparesWhatTheDeviceKept) {
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  Spit(Temp("kx41.cfg"), cfg);
+  for (const int altered : {-1, 12}) {
+    SCOPED_TRACE(altered);
+    TSimOptions options;
+    options.AlterWrittenByte = altered;
+    TSimDevice sim(options);
+    const TRun run = RunTool({"write", "--verify", "-p", sim.Path(), Temp("kx41.cfg").string()});
+    EXPECT_NE(run.Err.find(kWriteOk), std::string::npos) << run.Err;
+    const std::vector<std::string> requests = sim.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "<config<?>>"), 1);
+    if (altered < 0) {
+      EXPECT_EQ(run.Exit, 0) << run.Err;
+      EXPECT_EQ(run.Out, "");
+      EXPECT_NE(run.Err.find("Конфигурация проверена"), std::string::npos) << run.Err;
+    } else {
+      EXPECT_EQ(run.Exit, 1) << run.Err;
+      EXPECT_FALSE(run.Out.empty());
+      EXPECT_NE(run.Err.find("Проверка не пройдена"), std::string::npos) << run.Err;
+    }
+  }
 }
 
 }  // namespace
