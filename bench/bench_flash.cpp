@@ -26,6 +26,7 @@
 #include "link/serial_port.h"
 #include "link/thread_com.h"
 #include "sim/sim_device.h"
+#include "sim_rig.h"
 
 namespace {
 
@@ -52,26 +53,18 @@ std::string FirmwareText() {
   return text;
 }
 
-class TRig {
+TSimOptions FlashOptions() {
+  TSimOptions options;
+  options.AnswerDelayMs = kAnswerDelayMs;
+  options.Paced = true;
+  options.NewSwMinor = 6;
+  options.NewSwMajor = 2;
+  return options;
+}
+
+class TRig : public TSimRig {
  public:
-  TRig() {
-    TSimOptions options;
-    options.AnswerDelayMs = kAnswerDelayMs;
-    options.Paced = true;
-    options.NewSwMinor = 6;
-    options.NewSwMajor = 2;
-    FDevice = std::make_unique<TSimDevice>(options);
-    std::string reason;
-    if (!OpenSerialPort(FDevice->Path(), FPort, 38400, &reason)) {
-      FError = "cannot open " + FDevice->Path() + ": " + reason;
-      return;
-    }
-    FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys);
-  }
-  ~TRig() {
-    FThread.reset();
-    if (FPort != kInvalidPortHandle) CloseSerialPort(FPort);
-  }
+  TRig() : TSimRig(FlashOptions()) {}
 
   // The next `count` entries that are not idle-poll reports, or fewer when
   // they do not come within `limit`.
@@ -88,23 +81,6 @@ class TRig {
     }
     return entries;
   }
-
-  bool WaitRequests(std::size_t count) {
-    const auto deadline = TClock::now() + 10s;
-    while (FDevice->RequestCount() < count) {
-      if (TClock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
-  std::unique_ptr<TSimDevice> FDevice;
-  TPortHandle FPort = kInvalidPortHandle;
-  TRing FTx{10000};
-  TRing FRx{10000};
-  TRing FKeys{10000};
-  std::unique_ptr<TThreadCom> FThread;
-  std::string FError;
 };
 
 void BM_FirmwareUpdate(benchmark::State& state) {

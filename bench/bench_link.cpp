@@ -32,6 +32,7 @@
 #include "link/serial_port.h"
 #include "link/thread_com.h"
 #include "sim/sim_device.h"
+#include "sim_rig.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ constexpr double kByteMs = 10.0 / 38.4;                        // one byte at 38
 constexpr double kFollowUpMs = TThreadCom::kFollowUpRead + 1;  // empty follow-up read
 constexpr int kAnswerDelayMs = 2;
 constexpr std::size_t kImageSize = 416;
-
-std::set<int> ThreadIds() {
-  std::set<int> ids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    ids.insert(std::stoi(entry.path().filename().string()));
-  }
-  return ids;
-}
 
 // CPU time a thread of this process has used, in ns. schedstat counts in
 // nanoseconds; stat's clock ticks (10 ms) are too coarse for a thread that
@@ -79,34 +72,19 @@ double ProcessCpuNs() {
   return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
-// A device, its port, the queues and the exchange thread running on them.
-class TRig {
- public:
-  TRig() {
-    TSimOptions options;
-    options.AnswerDelayMs = kAnswerDelayMs;
-    options.Paced = true;
-    options.Image = std::string(kImageSize, '\0');
-    for (std::size_t i = 0; i < kImageSize; ++i) options.Image[i] = static_cast<char>(i * 31 + 7);
-    FImage = options.Image;
-    FDevice = std::make_unique<TSimDevice>(options);
-    std::string reason;
-    if (!OpenSerialPort(FDevice->Path(), FPort, 38400, &reason)) {
-      FError = "cannot open " + FDevice->Path() + ": " + reason;
-      return;
-    }
-    // The exchange thread is the one that appears when it starts.
-    const auto before = ThreadIds();
-    FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys);
-    for (int id : ThreadIds()) {
-      if (!before.contains(id)) FThreadId = id;
-    }
-  }
+TSimOptions LinkOptions() {
+  TSimOptions options;
+  options.AnswerDelayMs = kAnswerDelayMs;
+  options.Paced = true;
+  options.Image = std::string(kImageSize, '\0');
+  for (std::size_t i = 0; i < kImageSize; ++i) options.Image[i] = static_cast<char>(i * 31 + 7);
+  return options;
+}
 
-  ~TRig() {
-    FThread.reset();
-    if (FPort != kInvalidPortHandle) CloseSerialPort(FPort);
-  }
+// The shared rig with the image the device holds.
+class TRig : public TSimRig {
+ public:
+  TRig() : TSimRig(LinkOptions()), FImage(FDevice->Image()) {}
 
   // Waits (up to 10 s) for a reply starting with `prefix`, dropping others.
   std::string WaitReply(const std::string& prefix) {
@@ -121,25 +99,7 @@ class TRig {
     return {};
   }
 
-  // Waits (up to 10 s) until the device has heard `count` requests in all.
-  bool WaitRequests(std::size_t count) {
-    const auto deadline = TClock::now() + 10s;
-    while (FDevice->RequestCount() < count) {
-      if (TClock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
-  std::unique_ptr<TSimDevice> FDevice;
-  TPortHandle FPort = kInvalidPortHandle;
-  TRing FTx{10000};
-  TRing FRx{10000};
-  TRing FKeys{10000};
-  std::unique_ptr<TThreadCom> FThread;
-  int FThreadId = 0;
   std::string FImage;
-  std::string FError;
 };
 
 void BM_IdleCycle(benchmark::State& state) {
