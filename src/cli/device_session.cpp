@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "cli/cli.h"
+#include "cli/cli_failure.h"
 #include "link/codec.h"
 
 namespace {
