@@ -25,7 +25,9 @@
 #include "app/main_window.h"
 #include "link/exchange_log.h"
 #include "link/serial_port.h"
+#ifdef TW_WITH_DEMO
 #include "sim/demo_device.h"
+#endif
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
       return 4;
     }
   }
+#ifdef TW_WITH_DEMO
   std::unique_ptr<TSimDevice> demo;
   if (!demoModel.isEmpty()) {
     TSimOptions options;
@@ -75,6 +78,12 @@ int main(int argc, char* argv[]) {
     }
     demo = std::make_unique<TSimDevice>(options);
   }
+#else
+  if (!demoModel.isEmpty()) {
+    std::fprintf(stderr, "tunewell: this build has no demonstration mode\n");
+    return 2;
+  }
+#endif
 
   // Extra ports are offered while their device node exists, so that a
   // simulator that goes away counts as a pulled cable.
@@ -85,12 +94,16 @@ int main(int argc, char* argv[]) {
     return ports;
   });
   window.SetExchangeLog(log.get());
+#ifdef TW_WITH_DEMO
   if (demo) window.SetDemo(demoModel, demo->Path());
+#endif
   if (QScreen* screen = window.screen())
     window.move(screen->availableGeometry().center() - window.rect().center());
   window.show();
   // The demonstration device is there at once: connect as the technician would.
+#ifdef TW_WITH_DEMO
   if (demo) QTimer::singleShot(0, &window, [&window] { window.btnConnect->click(); });
+#endif
 
   if (!screenshot.isEmpty()) {
     QTimer::singleShot(500, &window, [&] {

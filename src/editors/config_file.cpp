@@ -1,9 +1,11 @@
 #include "editors/config_file.h"
 
+#ifndef _WIN32  // Windows: config_file_win.cpp reads and saves files.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -30,6 +32,7 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+#ifndef _WIN32
 std::string SystemError(int err) {
   return std::strerror(err);
 }
@@ -139,6 +142,7 @@ bool ReplaceFile(const std::string& target, const std::string& shown, const std:
   }
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -182,6 +186,7 @@ std::string FileTooLargeText(const std::string& name, const TFileLimit& limit) {
          std::to_string(limit.Bytes / 1024) + " КБ.";
 }
 
+#ifndef _WIN32
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
                    const TFileLimit& limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -231,6 +236,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     return WriteInPlace(path, content, error);
   return ReplaceFile(target, path, content, error);
 }
+#endif
 
 std::string ConfigWriteFrame(const std::string& image) {
   return BinaryFrame("config", image);

@@ -1,4 +1,6 @@
-// The serial port of a KX device: a USB virtual COM port driven through termios.
+// The serial port of a KX device: a USB virtual COM port driven through termios
+// (serial_port.cpp) or, on Windows, the Win32 communications API
+// (serial_port_win.cpp).
 //
 // Reads are timed the way the device protocol expects: a read of n bytes
 // returns as soon as n bytes have arrived, at the first 1 ms of silence after
@@ -6,11 +8,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+// A Win32 HANDLE kept as an integer, so that users of this header need no
+// <windows.h>; -1 is INVALID_HANDLE_VALUE.
+using TPortHandle = std::intptr_t;
+#else
 using TPortHandle = int;
+#endif
 constexpr TPortHandle kInvalidPortHandle = -1;
 
 // Opens `path` for reading and writing, exclusively, in raw mode at `baud`
@@ -22,8 +31,10 @@ bool OpenSerialPort(const std::string& path, TPortHandle& handle, int baud,
                     std::string* reason = nullptr);
 
 // The Russian text OpenSerialPort gives as `reason` when opening `path` failed
-// with the system error `error` (an errno value): missing device, port busy,
-// no permission, not a serial port, or the system's own description.
+// with the system error `error` (an errno value; on Windows a GetLastError()
+// value): missing device, port busy, no permission, not a serial port, or the
+// system's own description. Windows refuses a port another program holds as
+// "access denied", so there that code means busy.
 std::string SerialOpenErrorText(const std::string& path, int error);
 
 void CloseSerialPort(TPortHandle handle);
@@ -46,11 +57,30 @@ std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n);
 // a user. `sysClassTty` is the sysfs folder to look in (tests point it at a
 // fixture tree); an unreadable folder gives an empty list.
 //
-// On Windows the equivalent list is made with QueryDosDevice: the device names
-// beginning with "COM" (exact case) whose target contains "\VCP" (exact case),
-// which is how the devices' USB driver marks its virtual ports.
+// On Windows the equivalent list is made with QueryDosDevice (and
+// `sysClassTty` is not used): the device names beginning with "COM" (exact
+// case) whose target contains "\VCP" (exact case), which is how the devices'
+// USB driver marks its virtual ports; see SelectVirtualComPorts.
 std::vector<std::string> EnumVirtualComPorts(const std::string& sysClassTty = "/sys/class/tty");
 
+// Natural order of port names: runs of digits compare by value, so that
+// ttyACM2 comes before ttyACM10 and COM3 before COM12.
+bool PortNameLess(std::string_view a, std::string_view b);
+
+// One entry of the Windows DOS device table: a name ("COM3") and the device
+// it currently stands for ("\Device\VCP0").
+struct TDosDevice {
+  std::string Name;
+  std::string Target;
+};
+
+// The virtual COM ports among `devices`, by the Windows rule above, in
+// natural order. Kept apart from QueryDosDevice so that it is the same code
+// everywhere.
+std::vector<std::string> SelectVirtualComPorts(const std::vector<TDosDevice>& devices);
+
 // Device path of a port name: "/dev/" + name, or the name itself when it
-// already is a path ("/dev/pts/7").
+// already is a path ("/dev/pts/7"). On Windows "\\.\" + name ("COM12" gives
+// "\\.\COM12", which COM ports above COM9 need), or the name itself when it
+// holds a backslash or a slash.
 std::string PortDevicePath(const std::string& name);

@@ -1,7 +1,9 @@
 // Configuration files: the envelope with the versions, file names, reading and
 // atomic writing, and the frame that carries an image to the device.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32  // pipes, terminals and a child process for the POSIX cases
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,11 +11,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "editors/config_file.h"
@@ -30,8 +35,10 @@ namespace {
 class TTempDir {
  public:
   TTempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tw_editors_XXXXXX").string();
-    FPath = ::mkdtemp(tmpl.data());
+    static std::atomic<unsigned> counter{0};
+    const auto tag = std::to_string(std::random_device{}()) + "-" + std::to_string(counter++);
+    FPath = fs::temp_directory_path() / ("tw_editors_" + tag);
+    fs::create_directories(FPath);
   }
   ~TTempDir() {
     std::error_code ec;
@@ -60,6 +67,7 @@ std::string Nested(std::size_t levels) {
   return R"({"a":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"b":0})";
 }
 
+#ifndef _WIN32
 // Reads what is written into `fifo` until the writer closes it, or for at
 // most a few seconds: a save that replaced the pipe must not hang the test.
 std::future<std::string> ReadFifo(const fs::path& fifo) {
@@ -79,6 +87,7 @@ std::future<std::string> ReadFifo(const fs::path& fifo) {
     return data;
   });
 }
+#endif
 
 }  // namespace
 
@@ -172,13 +181,18 @@ TEST(File, WriteAtomicallyReplacesContent) {
   std::string error;
   ASSERT_TRUE(WriteFileAtomically(target.string(), "first", error)) << error;
   EXPECT_EQ(Slurp(target), "first");
+#ifndef _WIN32
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  const std::string binary = "second\0\r\n\xFF"s;
+#endif
+  // Line ends, NUL and Ctrl-Z go through untouched, also where files have a text mode.
+  const std::string binary = "second\0\r\n\n\x1A\xFF"s;
   ASSERT_TRUE(WriteFileAtomically(target.string(), binary, error)) << error;
   EXPECT_EQ(Slurp(target), binary);
+#ifndef _WIN32
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
       << "the file keeps its permissions";
+#endif
   EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
 }
 
@@ -279,6 +293,25 @@ TEST(File, ReadWholeFileRefusesFilesPastItsLimit) {
   EXPECT_NE(error.find("образа конфигурации: больше 64 КБ"), std::string::npos) << error;
 }
 
+// A name in Cyrillic (UTF-8, as every path in the program) is the same file
+// for saving, reading and the file system.
+TEST(File, CyrillicNamesAreKept) {
+  TTempDir dir;
+  const std::u8string name = u8"Офис.cfg";
+  const std::u8string utf8 = (dir.Path() / fs::path(name)).u8string();
+  const std::string path(utf8.begin(), utf8.end());
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(path, "office", error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(path, "office, again", error)) << error;
+  std::string content;
+  ASSERT_TRUE(ReadWholeFile(path, content, error)) << error;
+  EXPECT_EQ(content, "office, again");
+  ASSERT_EQ(EntriesIn(dir.Path()), 1u);
+  const std::u8string listed = fs::directory_iterator(dir.Path())->path().filename().u8string();
+  EXPECT_EQ(std::string(listed.begin(), listed.end()), std::string(name.begin(), name.end()));
+}
+
+#ifndef _WIN32
 // Saving through a chain of links (the second one relative) replaces the file
 // at its end; the links stay links.
 TEST(File, WriteThroughSymlinksReplacesTheirTarget) {
@@ -369,3 +402,4 @@ TEST(File, SaveFailingMidwayKeepsTheOldFile) {
   EXPECT_EQ(Slurp(target), "old content");
   EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
 }
+#endif

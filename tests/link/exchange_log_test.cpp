@@ -3,9 +3,9 @@
 #include "link/exchange_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,11 +14,11 @@
 namespace {
 
 std::string TempPath() {
-  char name[] = "/tmp/tw-log-XXXXXX";
-  const int fd = mkstemp(name);
-  close(fd);
-  std::remove(name);
-  return name;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const auto path = std::filesystem::temp_directory_path() /
+                    (std::string("tw-log-") + test->name() + ".log");
+  std::filesystem::remove(path);
+  return path.string();
 }
 
 // The lines of the file without their time stamps.
@@ -97,9 +97,11 @@ TEST(ExchangeLog, FoldsRepeatedPollsAndSplitsFrames) {
 }
 
 TEST(ExchangeLog, AFileThatCannotBeOpenedSaysWhy) {
-  TExchangeLog log("/nonexistent-dir/x.log");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "no-such-folder-tw" / "x.log").string();
+  TExchangeLog log(path);
   EXPECT_FALSE(log.IsOpen());
-  EXPECT_NE(log.Error().find("/nonexistent-dir/x.log"), std::string::npos);
+  EXPECT_NE(log.Error().find(path), std::string::npos);
   log.Event("nothing happens");  // and nothing breaks
 }
 

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Checks the Debian package: the files it installs, the Qt runtime among its
+# dependencies, a menu entry desktop-file-validate accepts, and programs that
+# run once unpacked.
+#
+#   check_deb.sh PACKAGE.deb VERSION
+#   check_deb.sh --dist DIR VERSION    # DIR/tunewell_VERSION_*.deb; skipped (77) when absent
+set -uo pipefail
+
+if [ "${1:-}" = "--dist" ]; then
+  shopt -s nullglob
+  found=("$2"/tunewell_"$3"_*.deb)
+  if [ ${#found[@]} -eq 0 ]; then
+    echo "no $2/tunewell_$3_*.deb: make it with script/package"
+    exit 77
+  fi
+  deb=${found[0]}
+  version=$3
+else
+  deb=$1
+  version=$2
+fi
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $what"
+  fi
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+dpkg-deb -c "$deb" >"$scratch/contents" || { echo "FAIL: dpkg-deb cannot read $deb"; exit 1; }
+# "-rwxr-xr-x root/root  12345 2026-01-01 00:00 ./usr/bin/tunewell" -> "-rwxr-xr-x root/root ./usr/bin/tunewell"
+awk '{print $1, $2, $6}' "$scratch/contents" >"$scratch/listed"
+listed() { grep -qxF -- "$1" "$scratch/listed"; }
+for program in tunewell tunewell-cli kxsim; do
+  check "$program in /usr/bin, executable, owned by root" listed "-rwxr-xr-x root/root ./usr/bin/$program"
+done
+for file in usr/share/applications/tunewell.desktop \
+  usr/share/icons/hicolor/scalable/apps/tunewell.svg \
+  usr/lib/udev/rules.d/60-tunewell.rules \
+  usr/share/doc/tunewell/README; do
+  check "/$file" listed "-rw-r--r-- root/root ./$file"
+done
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check "Package is tunewell" test "$(field Package)" = tunewell
+check "Version is $version" test "$(field Version)" = "$version"
+depends=$(field Depends)
+# The package names in Depends, one a line, without their versions.
+sed 's/([^)]*)//g; s/[,|]/\n/g' <<<"$depends" | tr -d ' ' >"$scratch/depends"
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libstdc++6; do
+  check "Depends names $dep ($depends)" grep -qxF "$dep" "$scratch/depends"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+root=$scratch/root
+
+# Every rule line gives its ports to dialout, readable and writable by it.
+rules=$root/usr/lib/udev/rules.d/60-tunewell.rules
+for kernel in ttyACM ttyUSB; do
+  check "udev rule for $kernel" grep -qE \
+    "^SUBSYSTEM==\"tty\", KERNEL==\"$kernel[^\"]*\", GROUP=\"dialout\", MODE=\"0660\"$" "$rules"
+done
+
+desktop=$root/usr/share/applications/tunewell.desktop
+for key in Exec=tunewell Icon=tunewell Type=Application; do
+  check "desktop entry has $key" grep -qxF "$key" "$desktop"
+done
+check "desktop entry is in Utility and Settings" \
+  grep -qE '^Categories=(.*;)?Utility;(.*;)?Settings;' "$desktop"
+check "desktop entry has English and Russian names" \
+  bash -c 'grep -q "^GenericName=" "$1" && grep -q "^GenericName\[ru\]=.*Настройка" "$1"' _ "$desktop"
+if command -v desktop-file-validate >/dev/null; then
+  check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
+else
+  echo "desktop-file-validate not installed (desktop-file-utils): entry not validated"
+fi
+check "the icon is an SVG image" grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/tunewell.svg"
+
+# The unpacked programs run: the command line one fully, the window program
+# as far as the dynamic linker (starting it needs a display).
+help=$("$root/usr/bin/tunewell-cli" --help)
+status=$?
+check "tunewell-cli --help exits 0 (got $status)" test "$status" -eq 0
+check "tunewell-cli --help describes decode" grep -q "decode" <<<"$help"
+"$root/usr/bin/kxsim" --help >/dev/null 2>&1
+status=$?
+check "kxsim --help exits 0 (got $status)" test "$status" -eq 0
+missing=$(ldd "$root/usr/bin/tunewell" | grep "not found")
+check "tunewell finds all its libraries ${missing}" test -z "$missing"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
