@@ -140,8 +140,9 @@ TEST_P(WindowFaultsTest, EndsInAClearStateWithoutFalseSuccess) {
     })) << "no error box";
   }
   // A device that answered with noise is found again and logged in anew.
-  if (fault.Answer == kGarbage)
+  if (fault.Answer == kGarbage) {
     ASSERT_TRUE(WaitUntil([&] { return Count(FSim->Requests(), "<login<9072>>") == 2; }));
+  }
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == fault.End; }))
       << "state " << int(FWindow->LinkState());
   RunFor(300);
@@ -158,7 +159,9 @@ TEST_P(WindowFaultsTest, EndsInAClearStateWithoutFalseSuccess) {
   }
   EXPECT_EQ(FWindow->FlashDialog(), nullptr);
   // The technician can go on: connect again, or log in through the dialog.
-  if (fault.End == lsDisconnected) EXPECT_TRUE(FWindow->btnConnect->isEnabled());
+  if (fault.End == lsDisconnected) {
+    EXPECT_TRUE(FWindow->btnConnect->isEnabled());
+  }
   if (fault.End == lsAwaitingLogin) {
     ASSERT_NE(FWindow->LoginDialog(), nullptr);
     EXPECT_TRUE(FWindow->LoginDialog()->isVisible());

@@ -117,7 +117,9 @@ TEST_F(WindowFlashTest, AskedVersionChangeWritesEveryBlockAndLogsInAgain) {
   ASSERT_EQ(FPrompts.Texts("confirm"),
             std::vector<QString>{U("Смена прошивки с версии 2.5 на 2.6")});
   for (const TBox& box : FPrompts.Boxes)
-    if (box.Kind == "confirm") EXPECT_EQ(box.Caption, U("Подтверждение смены прошивки"));
+    if (box.Kind == "confirm") {
+      EXPECT_EQ(box.Caption, U("Подтверждение смены прошивки"));
+    }
   EXPECT_EQ(FPrompts.Texts("information"), std::vector<QString>{U("Прошивка записана успешно!")});
   EXPECT_TRUE(FPrompts.Texts("error").empty());
   EXPECT_EQ(FSim->Firmware(), blocks[0] + blocks[1] + blocks[2]);
@@ -178,7 +180,9 @@ TEST_F(WindowFlashTest, RefusedFilesSendNothing) {
   // Without the converter only ".dmp" files are offered.
   EXPECT_EQ(FPrompts.Texts("open"), std::vector<QString>{U("Файл с прошивкой (*.dmp)")});
   for (const TBox& box : FPrompts.Boxes)
-    if (box.Kind == "open") EXPECT_EQ(box.Caption, U("Выберить файл с прошивкой"));
+    if (box.Kind == "open") {
+      EXPECT_EQ(box.Caption, U("Выберить файл с прошивкой"));
+    }
   RunFor(300);
   EXPECT_TRUE(SentAfterLogin().empty());
   EXPECT_EQ(FWindow->LinkState(), lsLoggedIn);
