@@ -8,22 +8,35 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "editors/event_codes.h"
 #include "editors/field_types.h"
 
+// F, called on a Data, gives exactly a Member& (either may be const).
+template <class F, class Data, class Member>
+concept CGivesMember = std::same_as<std::invoke_result_t<F, Data&>, Member&>;
+
+// A captureless lambda giving the T of a D, for a D and for a const D.
+template <class F, class D, class T>
+concept CMemberRef =
+    std::default_initializable<F> && CGivesMember<F, D, T> && CGivesMember<F, const D, const T>;
+
 // A handle on one member of the data `D`: `Get` for rendering (images, files),
 // `Mut` for filling. Made from a captureless generic lambda, so one expression
-// serves both, and any member path works (`Phone[2]`, `Zones[1].Type`).
+// serves both, and any member path works (`Phone[2]`, `Zones[1].Type`). The
+// lambda is called through two plain functions rather than converted to them:
+// clang cannot deduce that conversion for the const one.
 template <class D, class T>
 struct TRef {
   T& (*Mut)(D&) = nullptr;
   const T& (*Get)(const D&) = nullptr;
 
   constexpr TRef() = default;
-  template <class F>
-  requires std::convertible_to<F, T& (*)(D&)> && std::convertible_to<F, const T& (*)(const D&)>
-  constexpr TRef(F f) : Mut(f), Get(f) {}
+  template <CMemberRef<D, T> F>
+  constexpr TRef(F)
+      : Mut([](D& d) -> T& { return F{}(d); }),
+        Get([](const D& d) -> const T& { return F{}(d); }) {}
 };
 
 // KX_REF(Phone[0]) is the handle on `data.Phone[0]`.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
@@ -235,6 +236,10 @@ constexpr TImageLayout<TToy> kToy{2, kToyFields};
 static_assert(kToy.Tiles(0) && kToy.Tiles(2));
 constexpr TF kGap[] = {TF::Flag(0, KX_REF(On)), TF::Flag(2, KX_REF(On))};
 static_assert(!TImageLayout<TToy>{3, kGap}.Tiles(), "a gap is caught");
+// A row binds a member of exactly its kind's type: a flag bound as a count
+// would be read through a temporary.
+static_assert(std::is_constructible_v<TRef<TToy, int>, decltype(KX_REF(Level))>);
+static_assert(!std::is_constructible_v<TRef<TToy, int>, decltype(KX_REF(On))>);
 }  // namespace
 
 TEST(Layout, VariantRowsApplyOnlyToTheirVariants) {

@@ -1,0 +1,49 @@
+// Command lines for tunewell-cli, as NUL-separated words: each is read or
+// refused as a usage error, and every command it names has its help.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t nul = std::min(text.find('\0', start), text.size());
+    args.emplace_back(text.substr(start, nul - start));
+    start = nul + 1;
+  }
+  if (!text.empty() && text.back() == '\0') args.pop_back();  // a last terminator ends the list
+
+  // Help on any word: a command's own, or the program's.
+  if (!args.empty() && CliHelp(args[0]).empty()) Fail("an empty help text");
+
+  TCliOptions options;
+  try {
+    options = ParseCliArgs(args);
+  } catch (const TCliFailure& e) {
+    if (e.Code() != kExitUsage || std::string_view(e.what()).empty())
+      Fail("a usage error without its code or message");
+    return 0;
+  }
+  if (!options.Help && options.Command.empty()) Fail("a command line without a command");
+  if (options.Port && options.Port->empty() && !options.Help)
+    Fail("an empty port name let through");
+  if (CliHelp(options.Command).empty()) Fail("an empty help text");
+  return 0;
+}

@@ -1,0 +1,82 @@
+// What the editor harnesses share: the first two input bytes pick an editor
+// and one of its variants, the rest is what the editor is fed.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/editor_select.h"
+
+// Ends the run so that libFuzzer keeps the input, with a line saying why.
+[[noreturn]] inline void FuzzFail(const char* what, const std::string& detail = {}) {
+  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// One editor kind and the variants the selection rules give it.
+struct TFuzzEditor {
+  TEditorKind Kind;
+  std::vector<int> Variants;
+};
+
+// Every editor with a model, each with every variant ChooseEditor hands out.
+// The variants are found by asking the selection rules about a grid of
+// versions wide enough to reach each of them, so the harnesses follow the
+// rules without a copy of them. Kinds keep their enum order, so the first
+// input byte names the same editor from run to run.
+inline const std::vector<TFuzzEditor>& FuzzEditors() {
+  static const std::vector<TFuzzEditor> editors = [] {
+    std::vector<TFuzzEditor> found;
+    for (int k = static_cast<int>(TEditorKind::KX21); k <= static_cast<int>(TEditorKind::KX82); ++k)
+      found.push_back({static_cast<TEditorKind>(k), {}});
+    for (int hwMajor = 0; hwMajor <= 9; ++hwMajor)
+      for (int hwMinor = 0; hwMinor <= 12; ++hwMinor)
+        for (int swMajor = 0; swMajor <= 9; ++swMajor)
+          for (int swMinor = 0; swMinor <= 30; ++swMinor) {
+            const TEditorChoice c =
+                ChooseEditor(std::to_string(hwMajor) + "." + std::to_string(hwMinor),
+                             std::to_string(swMajor) + "." + std::to_string(swMinor));
+            if (c.Kind == TEditorKind::None) continue;
+            std::vector<int>& variants = found[static_cast<int>(c.Kind) - 1].Variants;
+            if (std::find(variants.begin(), variants.end(), c.Variant) == variants.end())
+              variants.push_back(c.Variant);
+          }
+    for (TFuzzEditor& e : found) {
+      if (e.Variants.empty() || CreateConfigModel(e.Kind) == nullptr)
+        FuzzFail("editor without a model or without versions that choose it", EditorName(e.Kind));
+      std::sort(e.Variants.begin(), e.Variants.end());
+    }
+    return found;
+  }();
+  return editors;
+}
+
+// The editor and variant the first two bytes name (byte 0: kind, byte 1:
+// variant, each taken modulo the choices there are). Consumes them.
+inline TEditorChoice PickEditor(const std::uint8_t*& data, std::size_t& size) {
+  const auto& editors = FuzzEditors();
+  const std::uint8_t kindByte = size > 0 ? data[0] : 0;
+  const std::uint8_t variantByte = size > 1 ? data[1] : 0;
+  const std::size_t used = std::min<std::size_t>(size, 2);
+  data += used;
+  size -= used;
+  const TFuzzEditor& e = editors[kindByte % editors.size()];
+  return {e.Kind, e.Variants[variantByte % e.Variants.size()]};
+}
+
+// A new model of that editor, initialised for the variant.
+inline std::unique_ptr<IKXConfig> MakeEditor(const TEditorChoice& choice) {
+  std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  model->Init(choice.Variant);
+  return model;
+}
+
+inline std::string EditorLabel(const TEditorChoice& choice) {
+  return std::string(EditorName(choice.Kind)) + " variant " + std::to_string(choice.Variant);
+}
