@@ -14,7 +14,9 @@
 // Extracts the first complete reply frame at or after `position`, scanning the
 // bytes [position, end). Returns "<" + name + ">" + value, or an empty string
 // when no complete frame is there. On success `position` moves just past the
-// frame's closing ">>"; on failure it is left unchanged.
+// frame's closing ">>"; on failure it is left unchanged, except that a
+// frame spoiled right before its closing ">" ("<ok<>x>") is passed over
+// without a result.
 //
 // A length prefix of more than two bytes, or one whose payload runs past `end`,
 // makes the frame incomplete (the device only writes the two-byte form).
