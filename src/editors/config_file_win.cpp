@@ -9,45 +9,15 @@
 #include <string>
 
 #include "editors/config_file.h"
+#include "link/win_text.h"
 
 namespace {
 
 // One ReadFile or WriteFile call moves at most this much.
 constexpr std::size_t kChunk = 1 << 20;
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* wide, int length) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
-
-// The system's description of `error`, without its trailing full stop.
-std::string SystemError(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = n > 0 ? Narrow(text, static_cast<int>(n)) : std::string();
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
-                              message.back() == '.' || message.back() == ' '))
-    message.pop_back();
-  if (message.empty()) message = "системная ошибка " + std::to_string(error);
-  return message;
-}
-
 std::string CannotWrite(const std::string& path, DWORD error) {
-  return "Не удалось записать файл «" + path + "»: " + SystemError(error);
+  return "Не удалось записать файл «" + path + "»: " + SystemMessage(error);
 }
 
 class THandle {
@@ -173,7 +143,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   THandle h(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) {
-    error = "Не удалось открыть файл «" + path + "»: " + SystemError(GetLastError());
+    error = "Не удалось открыть файл «" + path + "»: " + SystemMessage(GetLastError());
     return false;
   }
   std::string data;
@@ -188,7 +158,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     if (!ReadFile(h.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
       const DWORD err = GetLastError();
       if (err == ERROR_BROKEN_PIPE) break;  // a pipe's writer has finished
-      error = "Не удалось прочитать файл «" + path + "»: " + SystemError(err);
+      error = "Не удалось прочитать файл «" + path + "»: " + SystemMessage(err);
       return false;
     }
     if (n == 0) break;

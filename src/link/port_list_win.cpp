@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/serial_port.h"
+#include "link/win_text.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ namespace {
 // buffer grows until it fits, up to a size no real table reaches.
 constexpr DWORD kFirstBufferChars = 1 << 16;
 constexpr DWORD kMaxBufferChars = 1 << 24;
-
-std::string Narrow(const std::wstring& wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 // QueryDosDeviceW for `name` (nullptr: every name) as a list of strings; empty
 // when the call fails.
