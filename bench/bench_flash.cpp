@@ -34,9 +34,6 @@ using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 using TMs = std::chrono::duration<double, std::milli>;
 
-constexpr double kByteMs = 10.0 / 38.4;                        // one byte at 38400 baud, in ms
-constexpr double kFollowUpMs = TThreadCom::kFollowUpRead + 1;  // empty follow-up read
-constexpr int kAnswerDelayMs = 2;
 constexpr std::size_t kBlocks = 200;
 constexpr std::size_t kBlockBytes = 128;
 constexpr const char* kBlockAnswer = "<ok<>>";

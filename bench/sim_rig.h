@@ -14,6 +14,11 @@
 #include "link/thread_com.h"
 #include "sim/sim_device.h"
 
+// What the protocol itself costs, the floor the benchmarks measure against.
+inline constexpr double kByteMs = 10.0 / 38.4;  // one byte at 38400 baud, in ms
+inline constexpr double kFollowUpMs = TThreadCom::kFollowUpRead + 1;  // empty follow-up read
+inline constexpr int kAnswerDelayMs = 2;  // the simulated device's think time
+
 // The ids of this process's threads.
 inline std::set<int> ThreadIds() {
   std::set<int> ids;

@@ -10,15 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-
-namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+#include "fuzz_fail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,19 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text.empty() && text.back() == '\0') args.pop_back();  // a last terminator ends the list
 
   // Help on any word: a command's own, or the program's.
-  if (!args.empty() && CliHelp(args[0]).empty()) Fail("an empty help text");
+  if (!args.empty() && CliHelp(args[0]).empty()) FuzzFail("an empty help text");
 
   TCliOptions options;
   try {
     options = ParseCliArgs(args);
   } catch (const TCliFailure& e) {
     if (e.Code() != kExitUsage || std::string_view(e.what()).empty())
-      Fail("a usage error without its code or message");
+      FuzzFail("a usage error without its code or message");
     return 0;
   }
-  if (!options.Help && options.Command.empty()) Fail("a command line without a command");
+  if (!options.Help && options.Command.empty()) FuzzFail("a command line without a command");
   if (options.Port && options.Port->empty() && !options.Help)
-    Fail("an empty port name let through");
-  if (CliHelp(options.Command).empty()) Fail("an empty help text");
+    FuzzFail("an empty port name let through");
+  if (CliHelp(options.Command).empty()) FuzzFail("an empty help text");
   return 0;
 }

@@ -12,12 +12,7 @@
 #include <vector>
 
 #include "editors/editor_select.h"
-
-// Ends the run so that libFuzzer keeps the input, with a line saying why.
-[[noreturn]] inline void FuzzFail(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-  std::abort();
-}
+#include "fuzz_fail.h"
 
 // One editor kind and the variants the selection rules give it.
 struct TFuzzEditor {

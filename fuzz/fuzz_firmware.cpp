@@ -8,27 +8,25 @@
 #include <string_view>
 
 #include "editors/firmware_file.h"
+#include "fuzz_fail.h"
 #include "link/codec.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
 // One block frame: "<fw<#" + length + block + Crc8(block) + ">>", read back
 // with the reply parser as the device's own framing would be.
 void CheckFrame(const std::string& frame) {
-  if (!frame.starts_with("<fw<#") || !frame.ends_with(">>")) Fail("a block frame without its ends");
+  if (!frame.starts_with("<fw<#") || !frame.ends_with(">>"))
+    FuzzFail("a block frame without its ends");
   std::size_t position = 0;
   const std::string parsed = ParseReplyFrame(frame, position, frame.size());
-  if (parsed.empty() || position != frame.size()) Fail("a block frame that does not parse whole");
+  if (parsed.empty() || position != frame.size())
+    FuzzFail("a block frame that does not parse whole");
   const std::string_view payload = std::string_view(parsed).substr(4);  // after "<fw>"
   if (!parsed.starts_with("<fw>") || payload.size() < 2 || payload.size() > kMaxPayloadLength)
-    Fail("a block frame with a wrong payload");
+    FuzzFail("a block frame with a wrong payload");
   if (static_cast<std::uint8_t>(payload.back()) != Crc8(payload.substr(0, payload.size() - 1)))
-    Fail("a block frame with a wrong checksum");
+    FuzzFail("a block frame with a wrong checksum");
 }
 
 }  // namespace
@@ -38,23 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TFirmwareFile file = ReadFirmwareFile(text);
 
   if (!file.Problem.empty()) {
-    if (!file.Frames.empty()) Fail("a refused file kept frames");
+    if (!file.Frames.empty()) FuzzFail("a refused file kept frames");
   } else {
-    if (file.Frames.empty()) Fail("a sound file without frames");
+    if (file.Frames.empty()) FuzzFail("a sound file without frames");
     for (const std::string& frame : file.Frames) CheckFrame(frame);
   }
   if (file.HasVersion != !file.Hw.empty() || file.HasVersion != !file.Sw.empty())
-    Fail("a version without both its parts");
+    FuzzFail("a version without both its parts");
 
   const std::string deviceHw = file.HasVersion ? file.Hw : "9.10";
   const std::size_t frames = file.Frames.size();
   // Room for every block and what goes with them; then one place short.
   const std::string roomy = FirmwareFileRefusal(file, deviceHw, frames + 2, 2);
-  if (roomy != file.Problem) Fail("a refusal other than the file's own problem");
+  if (roomy != file.Problem) FuzzFail("a refusal other than the file's own problem");
   if (file.Problem.empty() && FirmwareFileRefusal(file, deviceHw, frames + 1, 2).empty())
-    Fail("more blocks than the queue holds were let through");
+    FuzzFail("more blocks than the queue holds were let through");
   if (file.HasVersion &&
       FirmwareFileRefusal(file, file.Hw + "1", frames + 2, 2) != std::string(kFirmwareOtherDevice))
-    Fail("a file for other hardware was not named so");
+    FuzzFail("a file for other hardware was not named so");
   return 0;
 }

@@ -7,14 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_fail.h"
 #include "link/codec.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
 
 // Parses every frame in bytes[0, end) and checks what each parse promises.
 void ParseAll(std::string_view bytes, std::size_t end, std::string_view request) {
@@ -26,20 +22,20 @@ void ParseAll(std::string_view bytes, std::size_t end, std::string_view request)
       // Only a frame spoiled right before its closing ">" is consumed without
       // a result; anything else leaves the position where it was.
       if (position != before && (position > end || bytes[position - 1] != '>'))
-        Fail("a failed parse moved the position");
+        FuzzFail("a failed parse moved the position");
       return;
     }
-    if (position <= before || position > end) Fail("position outside the parsed range");
+    if (position <= before || position > end) FuzzFail("position outside the parsed range");
     if (frame.front() != '<' || frame.find('>') == std::string::npos)
-      Fail("a frame without its name");
-    if (bytes.substr(position - 2, 2) != ">>") Fail("a frame that does not end in >>");
+      FuzzFail("a frame without its name");
+    if (bytes.substr(position - 2, 2) != ">>") FuzzFail("a frame that does not end in >>");
     // The same bytes parse the same way again.
     std::size_t again = before;
     if (ParseReplyFrame(bytes, again, end) != frame || again != position)
-      Fail("a second parse differs");
+      FuzzFail("a second parse differs");
     const std::string entry = NormaliseReply(request, frame);
     if (!entry.starts_with("<" + CommandName(request) + ">") || !entry.ends_with(frame))
-      Fail("NormaliseReply lost a part");
+      FuzzFail("NormaliseReply lost a part");
   }
 }
 
@@ -62,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = (data[0] | data[1] << 8) & kMaxPayloadLength;
     const std::string prefix = EncodeLength7(length);
     if (prefix.size() > kMaxLengthPrefixBytes || DecodeLength7(prefix) != length)
-      Fail("a length does not survive its prefix");
+      FuzzFail("a length does not survive its prefix");
   }
   return 0;
 }
