@@ -25,6 +25,8 @@
 #include "editors/kx_config.h"
 #include "link/codec.h"
 #include "link/exchange_log.h"
+#include "session/outcome.h"
+#include "session/protocol.h"
 #include "registry/frame_registry.h"
 #include "ui/editor_frame.h"
 #include "ui/flash_dialog.h"
@@ -42,16 +44,11 @@ const char* const Disconnect = "Отключить";
 const char* const NoCable = "Кабель не подключен!";
 const char* const PortOpenFailed = "Ошиба открытия порта!";
 const char* const ErrorCaption = "Error";
-const char* const WrongPassword = "Неверный пароль!";
 const char* const UnsavedCaption = "Конфигурация не записана";
 const char* const SaveQuestion = "Сохранить конфигурацию ?";
 const char* const ExitQuestion = "Вы уверены что хотите выйти без сохранения конфигурации ?";
 const char* const NewPassCaption = "Новый пароль доступа";
-const char* const ConfigWritten = "Конфигурация записана успешно!";
-const char* const ConfigWriteError = "Ошибка записи конфигурации ";
-const char* const ConfigRead = "Конфигурация прочитана успешно!";
 const char* const ConfigReadErrorCaption = "Ошибка";
-const char* const ConfigReadError = "Ошибка чтения конфигурации !";
 const char* const BadFileFormat = "Формат файла конфигурации неверный!";
 const char* const OtherDevice = "Конфигурация предназначена для другого устройства!";
 const char* const OtherFirmware =
@@ -65,10 +62,7 @@ const char* const NoEditorForFile =
 const char* const CfgFilter = "Конфигурационный файл (*.cfg)";
 const char* const SaveTitle = "Сохранить конфигурацию в файл";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
-const char* const GidWritten = "GID записан успешно!";
-const char* const GidWriteError = "Ошибка записи GID!";
-const char* const MalformedAnswer = "Ответ прибора искажён: кадр неполный или неверный.";
-const char* const ShortVersionReply = "Неполный ответ прибора о версии.";
+const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 }  // namespace txt
 
 QString U(const char* text) {
@@ -78,18 +72,8 @@ QString U(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-const char* const kDefaultPassword = "9072";
-const std::string kVersionReply = "<version><version>";
-const std::string kProducerReply = "<producer><producer>";
-const std::string kConfigReply = "<config><config>";
-const std::string kConfigError = "<config><error>";
-constexpr std::size_t kMaxDetail = 100;
 constexpr int kRingCapacity = 10000;
 constexpr int kBaud = 38400;
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // A panel button: picture on the left, its text left-aligned beside it and
 // wrapped onto a second line when it does not fit.
@@ -338,7 +322,7 @@ void TfrmMain::BuildControls() {
 
 void TfrmMain::SendCommand(const std::string& text) {
   // Without a connection there is no one to send to.
-  if (FTxQueue) FTxQueue->Push(text);
+  if (FDialogue) FDialogue->Ask(StepOfRequest(text), text);
 }
 
 void TfrmMain::SendLogin(const QString& password) {
@@ -352,7 +336,7 @@ void TfrmMain::SendLogin(const QString& password) {
     return;
   }
   FPassword = password;
-  SendCommand(TextFrame("login", bytes));
+  SendCommand(LoginRequest(bytes));
 }
 
 void TfrmMain::SetLinkState(TLinkState state) {
@@ -365,7 +349,7 @@ void TfrmMain::SetLinkState(TLinkState state) {
 
   const bool loggedIn = state == lsLoggedIn;
   btnConnect->setIcon(Picture(loggedIn ? 10 : 9));
-  btnFlash->setEnabled(loggedIn && !StartsWith(FHwVersion, "5"));
+  btnFlash->setEnabled(loggedIn && !FHwVersion.starts_with("5"));
   btnConfigRead->setEnabled(loggedIn && FConfig != nullptr);
   btnConfigSave->setEnabled(loggedIn && FConfig != nullptr);
   btnChangePass->setEnabled(loggedIn);
@@ -379,7 +363,7 @@ void TfrmMain::SetLinkState(TLinkState state) {
     }
     SendLogin(U(kDefaultPassword));
   } else if (loggedIn && FHwVersion == "9.10") {
-    SendCommand("<producer<?>>");
+    SendCommand(GidReadRequest());
   }
 
   if (state != lsAwaitingLogin && FLoginDialog != nullptr) {
@@ -444,6 +428,7 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
     FTxQueue = std::make_unique<TRing>(kRingCapacity);
     FRxQueue = std::make_unique<TRing>(kRingCapacity);
     FKeyQueue = std::make_unique<TRing>(kRingCapacity);
+    FDialogue = std::make_unique<TDialogue>(*FTxQueue);
     if (FLog) FLog->PortOpened(PortDevicePath(name));
     FComThread = std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog);
     btnConnect->setChecked(true);
@@ -487,6 +472,7 @@ void TfrmMain::CloseSerialConnection() {
   }
   FComHandle = kInvalidPortHandle;
   // The queues go only after the thread that used them has ended.
+  FDialogue.reset();
   FTxQueue.reset();
   FRxQueue.reset();
   FKeyQueue.reset();
@@ -539,52 +525,99 @@ void TfrmMain::tmrRefreshTimer() {
 }
 
 void TfrmMain::DispatchReply(const std::string& reply) {
-  if (StartsWith(reply, kVersionReply)) {
-    OnVersionReply(reply);
-  } else if (StartsWith(reply, "<producer>")) {
-    OnProducerReply(reply);
-  } else if (StartsWith(reply, "<fw>")) {
-    OnFirmwareReply(reply);
-  } else if (reply == TThreadCom::kTimeoutMarker) {
-    // A block that went unanswered ends the update: the blocks behind it
-    // are not sent.
+  // Without a connection (a test, or an entry left from the last one) the
+  // entry's own name tells what it answers.
+  OnOutcome(FDialogue ? FDialogue->Take(reply) : TDialogue::Unasked(reply));
+}
+
+void TfrmMain::OnOutcome(const TEvent& event) {
+  if (event.IdleTimeout) {
     if (FFlashDialog != nullptr) FFlashDialog->NoAnswer();
     SetLinkState(lsConnecting);
-  } else if (reply == TThreadCom::kMalformedMarker) {
-    // A command was answered with a damaged frame; the device is there, so
-    // the link stays, and the technician learns the command did not go through.
-    TTickPause pause(tmrRefresh);
-    if (FFlashDialog != nullptr && FFlashDialog->Sending()) {
-      // A damaged answer to a block is a refused block.
-      OnFirmwareReply("<fw>" + std::string(TThreadCom::kMalformedMarker));
-      return;
+    return;
+  }
+  const TOutcome& outcome = *event.Outcome;
+  const bool firmware =
+      outcome.Step == TStep::FirmwareInit || outcome.Step == TStep::FirmwareBlock ||
+      (outcome.Step == TStep::None && FFlashDialog != nullptr && FFlashDialog->Sending());
+  if (firmware) {
+    // After the dialog has closed, answers to blocks still on their way are
+    // dropped. The device restarts after a finished update and must be
+    // logged in again; after a failed one it is logged in again as well.
+    if (FFlashDialog != nullptr) {
+      bool ended = FFlashDialog->FirmwareOutcome(outcome);
+      for (const TOutcome& dropped : event.Dropped) ended |= FFlashDialog->FirmwareOutcome(dropped);
+      if (ended) SetLinkState(outcome.Kind == TOutcomeKind::NoAnswer ? lsConnecting : lsAwaitingLogin);
     }
-    FPrompts->Error({}, U(txt::MalformedAnswer));
-    // A damaged answer to the login leaves the technician the login dialog
-    // to try again, rather than a window waiting for nothing.
-    if (FLinkState == lsAwaitingLogin) SetLinkState(lsAwaitingLogin);
-  } else {
-    if (StartsWith(reply, "<login>")) OnLoginReply(reply);
-    if (StartsWith(reply, "<config>")) OnConfigReply(reply);
+    return;
+  }
+  if (outcome.Kind == TOutcomeKind::NoAnswer) {
+    SetLinkState(lsConnecting);
+    return;
+  }
+  switch (outcome.Step) {
+    case TStep::Version:
+      OnVersion(outcome);
+      return;
+    case TStep::GidRead:
+    case TStep::GidWrite:
+      OnGid(outcome);
+      return;
+    case TStep::Login:
+      OnLogin(outcome);
+      return;
+    case TStep::Password:
+      OnPassword(outcome);
+      return;
+    case TStep::ConfigRead:
+    case TStep::ConfigWrite:
+      OnConfig(outcome);
+      return;
+    default:
+      // An answer to nothing this window asks for is dropped; a broken one
+      // is told.
+      if (outcome.Kind == TOutcomeKind::Malformed) OnMalformed();
+      return;
   }
 }
 
-void TfrmMain::OnVersionReply(const std::string& reply) {
+void TfrmMain::OnMalformed() {
+  // A command was answered with a damaged frame; the device is there, so
+  // the link stays, and the technician learns the command did not go through.
+  TTickPause pause(tmrRefresh);
+  FPrompts->Error({}, U(kMalformedText));
+  // A damaged answer to the login leaves the technician the login dialog
+  // to try again, rather than a window waiting for nothing.
+  if (FLinkState == lsAwaitingLogin) SetLinkState(lsAwaitingLogin);
+}
+
+void TfrmMain::OnVersion(const TOutcome& outcome) {
   if (FLinkState == lsConnecting) SetLinkState(lsAwaitingLogin);
-  const std::string bytes = reply.substr(kVersionReply.size());
-  if (bytes.size() < 4) throw std::runtime_error(txt::ShortVersionReply);
-  const TVersions versions = VersionsFromReport(bytes);
+  if (!outcome.Succeeded()) throw std::runtime_error(FailureText(outcome));
+  const TVersions versions = VersionsFromReport(outcome.Value);
   SelectDeviceEditor(versions.Hw, versions.Sw);
 }
 
-void TfrmMain::OnLoginReply(const std::string& reply) {
-  if (StartsWith(reply, "<login><ok>")) {
-    SetLinkState(lsLoggedIn);
-  } else if (StartsWith(reply, "<login><error>")) {
-    if (FLoginDialog != nullptr && FLoginDialog->isVisible())
-      FPrompts->Plain(U(txt::WrongPassword));
-    SetLinkState(lsAwaitingLogin);
+void TfrmMain::OnLogin(const TOutcome& outcome) {
+  if (outcome.Kind == TOutcomeKind::Malformed) {
+    OnMalformed();
+    return;
   }
+  if (outcome.Succeeded()) {
+    SetLinkState(lsLoggedIn);
+    return;
+  }
+  if (FLoginDialog != nullptr && FLoginDialog->isVisible())
+    FPrompts->Plain(U(FailureText(outcome)));
+  SetLinkState(lsAwaitingLogin);
+}
+
+void TfrmMain::OnPassword(const TOutcome& outcome) {
+  if (outcome.Succeeded()) return;
+  // The device keeps its old password: so does the window, and says so.
+  FPassword = FOldPassword;
+  TTickPause pause(tmrRefresh);
+  FPrompts->Error({}, U(txt::PasswordNotChanged) + "\n" + U(FailureText(outcome)));
 }
 
 void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) {
@@ -618,23 +651,30 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
   btnExport->setEnabled(true);
 }
 
-void TfrmMain::OnProducerReply(const std::string& reply) {
-  if (StartsWith(reply, kProducerReply)) {
-    FProducerId = reply.substr(kProducerReply.size(), kMaxDetail);
-    if (FLinkState == lsConnecting) SetLinkState(lsAwaitingLogin);
-    if (FHwVersion != "9.10") return;
-    const std::string hex = HexEncode(std::string_view(FProducerId).substr(0, 6));
-    const unsigned long long value = hex.empty() ? 0 : std::stoull(hex, nullptr, 16);
-    if (value != 0)
-      ShowGid(hex);
-    else
-      SetGID();
-  } else if (StartsWith(reply, "<producer><ok>")) {
-    SendCommand("<producer<?>>");
-    FPrompts->Plain(U(txt::GidWritten));
-  } else if (StartsWith(reply, "<producer><error>")) {
-    FPrompts->Plain(U(txt::GidWriteError));
+void TfrmMain::OnGid(const TOutcome& outcome) {
+  if (outcome.Kind == TOutcomeKind::Malformed) {
+    OnMalformed();
+    return;
   }
+  if (outcome.Step == TStep::GidWrite) {
+    if (outcome.Succeeded()) {
+      SendCommand(GidReadRequest());
+      FPrompts->Plain(U(kGidWrittenText));
+    } else {
+      FPrompts->Plain(U(FailureText(outcome)));
+    }
+    return;
+  }
+  if (!outcome.Succeeded()) return;
+  FProducerId = outcome.Value.substr(0, kMaxReplyDetail);
+  if (FLinkState == lsConnecting) SetLinkState(lsAwaitingLogin);
+  if (FHwVersion != "9.10") return;
+  const std::string hex = HexEncode(std::string_view(FProducerId).substr(0, kGidBytes));
+  const unsigned long long value = hex.empty() ? 0 : std::stoull(hex, nullptr, 16);
+  if (value != 0)
+    ShowGid(hex);
+  else
+    SetGID();
 }
 
 void TfrmMain::ShowGid(const std::string& hex) {
@@ -656,7 +696,7 @@ void TfrmMain::SetGID() {
   const QString entered = dialog.edtGID->text();
   if (!GidOkEnabled(entered)) return;
   FNextGid = static_cast<std::int64_t>(entered.toULongLong(nullptr, 16));
-  SendCommand(BinaryFrame("producer", HexDecode(entered.toStdString())));
+  SendCommand(GidWriteRequest(HexDecode(entered.toStdString())));
 }
 
 // The dialog is modal, but the dispatcher keeps running under it: it hands
@@ -671,11 +711,12 @@ void TfrmMain::btnFlashClick() {
     if (!FTxQueue) return 0;
     return static_cast<std::size_t>(FTxQueue->Capacity() - FTxQueue->Size());
   };
-  host.SendAll = [this](const std::vector<std::string>& commands) {
-    return FTxQueue != nullptr && FTxQueue->PushAll(commands);
+  host.AskChain = [this](const std::vector<TAsk>& steps) {
+    return FDialogue != nullptr && FDialogue->AskChain(steps);
   };
   host.HasConfig = FConfig != nullptr;
   host.ConfigFrame = [this](std::string& frame) { return BuildConfigFrame(frame); };
+  host.ConfigJson = [this] { return FConfig != nullptr ? FConfig->ToJson() : std::string(); };
   host.ConverterDir = FConverterDir;
   {
     TfrmFlash dialog(this, *FPrompts, std::move(host));
@@ -684,15 +725,7 @@ void TfrmMain::btnFlashClick() {
     FFlashDialog = nullptr;
   }
   // The versions are read again: new firmware may need another editor.
-  SendCommand("<version<?>>");
-}
-
-void TfrmMain::OnFirmwareReply(const std::string& reply) {
-  // After the dialog has closed, answers to blocks still on their way are dropped.
-  if (FFlashDialog == nullptr) return;
-  // The device restarts after a finished update and must be logged in again;
-  // after a refused block it is logged in again as well.
-  if (FFlashDialog->FirmwareReply(reply)) SetLinkState(lsAwaitingLogin);
+  SendCommand(VersionRequest());
 }
 
 void TfrmMain::btnChangePassClick() {
@@ -714,19 +747,20 @@ void TfrmMain::btnChangePassClick() {
     FPrompts->Error(QString(), QString::fromStdString(problem));
     return;
   }
-  SendCommand(TextFrame("password", bytes));
+  FOldPassword = FPassword;
+  SendCommand(PasswordRequest(bytes));
   FPassword = password;
 }
 
 void TfrmMain::btnConfigReadClick() {
   if (FConfig == nullptr) return;
-  SendCommand("<config<?>>");
+  SendCommand(ConfigReadRequest());
 }
 
 bool TfrmMain::BuildConfigFrame(std::string& frame) {
   if (FConfig == nullptr) return false;
   try {
-    frame = ConfigWriteFrame(FConfig->ToDevice());
+    frame = ConfigWriteRequest(FConfig->ToDevice());
   } catch (const std::exception& error) {
     // Nothing goes to the device when the image cannot be built whole.
     TTickPause pause(tmrRefresh);
@@ -741,28 +775,38 @@ void TfrmMain::btnConfigSaveClick() {
   if (BuildConfigFrame(frame)) SendCommand(frame);
 }
 
-void TfrmMain::OnConfigReply(const std::string& reply) {
+void TfrmMain::OnConfig(const TOutcome& outcome) {
   // Without an editor there is nothing to fill or to mark as stored.
   if (FConfig == nullptr) return;
-  if (StartsWith(reply, "<config><ok>")) {
-    FSavedJson = FConfig->ToJson();
-    FPrompts->Plain(U(txt::ConfigWritten));
-  } else if (StartsWith(reply, kConfigError)) {
-    const std::string detail = Cp1251ToUtf8(reply.substr(kConfigError.size(), kMaxDetail));
-    FPrompts->Plain(U(txt::ConfigWriteError) + U(detail) + " !");
-  } else if (StartsWith(reply, kConfigReply)) {
-    try {
-      FConfig->FromDevice(reply.substr(kConfigReply.size()));
-    } catch (const std::exception& error) {
-      // The reason (how many bytes came, a checksum that does not match) goes
-      // on a second line: it tells the technician whether to simply try again.
-      FPrompts->Error(U(txt::ConfigReadErrorCaption),
-                      U(txt::ConfigReadError) + "\n" + QString::fromUtf8(error.what()));
-      return;
-    }
-    FPrompts->Plain(U(txt::ConfigRead));
-    FSavedJson = FConfig->ToJson();
+  if (outcome.Kind == TOutcomeKind::Malformed) {
+    OnMalformed();
+    return;
   }
+  if (outcome.Step == TStep::ConfigWrite) {
+    if (outcome.Succeeded()) {
+      FSavedJson = FConfig->ToJson();
+      FPrompts->Plain(U(kConfigWrittenText));
+    } else {
+      FPrompts->Plain(U(FailureText(outcome)));
+    }
+    return;
+  }
+  if (!outcome.Succeeded()) {
+    // A read the device refused leaves the editor as it was.
+    FPrompts->Error(U(txt::ConfigReadErrorCaption), U(FailureText(outcome)));
+    return;
+  }
+  try {
+    FConfig->FromDevice(outcome.Value);
+  } catch (const std::exception& error) {
+    // The reason (how many bytes came, a checksum that does not match) goes
+    // on a second line: it tells the technician whether to simply try again.
+    FPrompts->Error(U(txt::ConfigReadErrorCaption),
+                    U(kConfigReadErrorText) + "\n" + QString::fromUtf8(error.what()));
+    return;
+  }
+  FPrompts->Plain(U(kConfigReadText));
+  FSavedJson = FConfig->ToJson();
 }
 
 void TfrmMain::btnExportClick() {

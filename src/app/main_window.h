@@ -16,6 +16,7 @@
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
+#include "session/dialogue.h"
 
 class IKXConfig;
 class IPrompts;
@@ -129,12 +130,15 @@ class TfrmMain : public QWidget {
   void CloseSerialConnection();
   bool IsUnsaved();
   void SetSaveTint(bool tinted);
-  void OnVersionReply(const std::string& reply);
-  void OnProducerReply(const std::string& reply);
-  void OnLoginReply(const std::string& reply);
-  void OnConfigReply(const std::string& reply);
+  void OnOutcome(const TEvent& event);
+  void OnVersion(const TOutcome& outcome);
+  void OnGid(const TOutcome& outcome);
+  void OnLogin(const TOutcome& outcome);
+  void OnPassword(const TOutcome& outcome);
+  void OnConfig(const TOutcome& outcome);
   void ShowGid(const std::string& hex);
-  void OnFirmwareReply(const std::string& reply);
+  // The device's answer broke off: the command did not go through.
+  void OnMalformed();
   // The configuration write frame; false (and the reason shown) when the
   // editor cannot build its image.
   bool BuildConfigFrame(std::string& frame);
@@ -151,6 +155,8 @@ class TfrmMain : public QWidget {
   std::unique_ptr<TRing> FTxQueue;
   std::unique_ptr<TRing> FRxQueue;
   std::unique_ptr<TRing> FKeyQueue;
+  std::unique_ptr<TDialogue> FDialogue;  // with the queues
+  QString FOldPassword;  // in force until the device confirms a change
   TLinkState FLinkState = lsDisconnected;
   QString FPassword;
   std::string FPortName;

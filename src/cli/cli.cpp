@@ -10,7 +10,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/device_session.h"
 #include "editors/config_diff.h"
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
@@ -19,14 +18,16 @@
 #include "editors/kx_config.h"
 #include "link/codec.h"
 #include "link/serial_port.h"
+#include "session/device_session.h"
+#include "session/firmware_converter.h"
+#include "session/firmware_update.h"
+#include "session/outcome.h"
+#include "session/protocol.h"
 
 namespace {
 
 // The window's texts.
 constexpr const char* kNoCable = "Кабель не подключен!";
-constexpr const char* kReadOk = "Конфигурация прочитана успешно!";
-constexpr const char* kWriteOk = "Конфигурация записана успешно!";
-constexpr const char* kReadError = "Ошибка чтения конфигурации !";
 constexpr const char* kBadFile = "Формат файла конфигурации неверный!";
 constexpr const char* kOtherDevice = "Конфигурация предназначена для другого устройства!";
 constexpr const char* kOtherFirmware = "Версия ПО не соотвествует версии конфигурации";
@@ -36,35 +37,11 @@ constexpr const char* kLoadError = "Ошибка загрузки конфигу
 constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
-constexpr const char* kPasswordChanged = "Пароль доступа изменён.";
-constexpr const char* kPasswordRefused = "Прибор не принял новый пароль.";
-constexpr const char* kPasswordOddAnswer = "Прибор не подтвердил смену пароля. Ответ прибора: ";
-constexpr const char* kNoGid = "Прибор не сообщил GID.";
 constexpr const char* kShortGid = "Прибор сообщил GID не полностью: ";
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
-constexpr const char* kFirmwareNotStarted = "Прибор не начал обновление прошивки: ";
-constexpr const char* kAnswerGarbled = "ответ искажён (кадр неполный или неверный).";
 constexpr const char* kForceHint = "\nЧтобы записать всё равно, добавьте --force.";
-
-constexpr const char* kDefaultPassword = "9072";
-constexpr std::size_t kMaxPasswordLength = 8;
-// The window shows at most this much of a refusal's detail.
-constexpr std::size_t kMaxErrorDetail = 100;
-
-constexpr std::string_view kConfigReply = "<config><config>";
-constexpr std::string_view kConfigError = "<config><error>";
-constexpr std::string_view kConfigOk = "<config><ok>";
-constexpr std::string_view kConfigName = "<config>";
-constexpr std::string_view kInitReply = "<init>";
-constexpr std::string_view kInitOk = "<init><ok>";
-constexpr std::string_view kFirmwareReply = "<fw>";
-constexpr std::string_view kProducerReply = "<producer><producer>";
-constexpr std::string_view kPasswordReply = "<password>";
-constexpr std::string_view kPasswordOk = "<password><ok>";
-constexpr std::string_view kPasswordError = "<password><error>";
-constexpr std::size_t kGidBytes = 6;
 
 struct TContext {
   const TCliOptions& Options;
@@ -72,22 +49,21 @@ struct TContext {
   std::ostream& Out;
   std::ostream& Err;
   bool ErrIsTerminal;
+  // Set when the exchange log lost lines: the command must not end as if
+  // its record were whole.
+  std::string* LogProblem;
 };
 
-// A device text (Windows-1251) for the terminal. Control bytes are shown as
-// \xNN escapes: a garbled answer must not drive the terminal.
-std::string Shown(std::string_view deviceText) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : deviceText) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == 0x98) {
-      out += {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
-    } else {
-      out += Cp1251ToUtf8(std::string_view(&c, 1));
-    }
-  }
-  return out;
+// Ends the command for an outcome that is not a success: silence and broken
+// frames are exit 3, a device that said no is exit 1.
+[[noreturn]] void Fail(const TOutcome& outcome, const std::string& message) {
+  throw TCliFailure(outcome.Unanswered() ? kExitNoDevice : kExitRefused, message);
+}
+
+// The outcome when it succeeded; otherwise the command ends with its usual text.
+const TOutcome& Require(const TOutcome& outcome) {
+  if (!outcome.Succeeded()) Fail(outcome, FailureText(outcome));
+  return outcome;
 }
 
 // A password typed in the terminal as the device takes it; one that cannot be
@@ -119,13 +95,34 @@ struct TLoggedIn {
   explicit TLoggedIn(const TContext& c)
       : Password(c.Options.Password ? PasswordForDevice(*c.Options.Password, c.Options.Command)
                                     : kDefaultPassword),
-        Session(ChoosePort(c), c.Options.Log) {
-    Versions = Session.WaitForDevice();
-    Session.Login(Password);
+        Session(Open(c)),
+        LogProblem(c.LogProblem) {
+    const std::optional<TVersions> versions = Session->WaitForDevice();
+    if (!versions) throw TCliFailure(kExitNoDevice, kNoAnswerText);
+    Versions = *versions;
+    Require(Session->Run(TStep::Login, LoginRequest(Password)));
   }
+  ~TLoggedIn() {
+    // The log's last line is written as the link closes.
+    const std::string problem = Session->Close();
+    if (LogProblem != nullptr && LogProblem->empty()) *LogProblem = problem;
+  }
+  TLoggedIn(const TLoggedIn&) = delete;
+  TLoggedIn& operator=(const TLoggedIn&) = delete;
+
+  static std::unique_ptr<TDeviceSession> Open(const TContext& c) {
+    try {
+      return std::make_unique<TDeviceSession>(ChoosePort(c), c.Options.Log);
+    } catch (const TLinkFailure& e) {
+      throw TCliFailure(e.Kind() == TLinkFailure::TKind::Log ? kExitBadInput : kExitNoDevice,
+                        e.what());
+    }
+  }
+
   std::string Password;  // checked before the port is opened
-  TDeviceSession Session;
+  std::unique_ptr<TDeviceSession> Session;
   TVersions Versions;
+  std::string* LogProblem;
 };
 
 // The model for the versions, initialised with its variant.
@@ -179,7 +176,7 @@ std::unique_ptr<IKXConfig> DecodeModel(const std::string& image, const TVersions
   try {
     model->FromDevice(image);
   } catch (const std::exception& e) {
-    throw TCliFailure(kExitBadInput, std::string(kReadError) + "\n" + e.what());
+    throw TCliFailure(kExitBadInput, std::string(kConfigReadErrorText) + "\n" + e.what());
   }
   return model;
 }
@@ -216,21 +213,10 @@ std::string ConfigWriteFor(const std::string& text, const TVersions& file, const
                                          ", прибор: " + device.Sw + ")." + forceHint);
   const std::string image = EncodeFile(text, device);
   try {
-    return ConfigWriteFrame(image);
+    return ConfigWriteRequest(image);
   } catch (const TLengthError&) {
     throw TCliFailure(kExitBadInput, "Образ конфигурации слишком велик для записи.");
   }
-}
-
-// What stands against a configuration write's reply ("<config>" + ...):
-// empty for the device's ok, else the window's refusal text.
-std::string ConfigWriteRefusal(const std::string& reply) {
-  if (reply.starts_with(kConfigOk)) return {};
-  // The window takes the text after "<config><error>"; any other answer is
-  // shown whole after the command's label.
-  const std::size_t skip = std::min(
-      reply.size(), reply.starts_with(kConfigError) ? kConfigError.size() : kConfigName.size());
-  return "Ошибка записи конфигурации " + Shown(reply.substr(skip, kMaxErrorDetail)) + " !";
 }
 
 int Ports(const TContext& c) {
@@ -252,9 +238,8 @@ int Info(const TContext& c) {
        << "variant: " << choice.Variant << '\n';
   // Only these devices carry a GID; the window asks them right after login.
   if (v.Hw == "9.10") {
-    const std::string reply = device.Session.Request("<producer<?>>");
-    if (!reply.starts_with(kProducerReply)) throw TCliFailure(kExitRefused, kNoGid);
-    const std::string gid = reply.substr(kProducerReply.size(), kGidBytes);
+    const std::string gid = Require(device.Session->Run(TStep::GidRead, GidReadRequest()))
+                                .Value.substr(0, kGidBytes);
     if (gid.size() < kGidBytes)
       throw TCliFailure(kExitRefused, kShortGid + std::to_string(gid.size()) + " " +
                                           BytesWord(gid.size()) + " из " +
@@ -267,14 +252,9 @@ int Info(const TContext& c) {
 
 // The device's configuration image, asked for as the window's read asks.
 std::string ReadDeviceImage(TLoggedIn& device) {
-  const std::string reply = device.Session.Request("<config<?>>", TDeviceSession::kConfigReadWait);
-  if (!reply.starts_with(kConfigReply)) {
-    std::string message = kReadError;
-    if (reply.starts_with(kConfigError))
-      message += "\nОтвет прибора: " + Shown(reply.substr(kConfigError.size(), kMaxErrorDetail));
-    throw TCliFailure(kExitRefused, message);
-  }
-  return reply.substr(kConfigReply.size());
+  return Require(device.Session->Run(TStep::ConfigRead, ConfigReadRequest(),
+                                     TDeviceSession::kConfigReadWait))
+      .Value;
 }
 
 int Read(const TContext& c) {
@@ -282,7 +262,7 @@ int Read(const TContext& c) {
   // Refuse before any traffic when nothing could show the configuration.
   ModelFor(device.Versions);
   WriteOutput(c, DecodeImage(ReadDeviceImage(device), device.Versions));
-  c.Err << kReadOk << '\n';
+  c.Err << kConfigReadText << '\n';
   return kExitOk;
 }
 
@@ -296,8 +276,8 @@ struct TSide {
 };
 
 // A configuration file through its editor: Init, then FromJson.
-TSide FileSide(const std::string& name) {
-  const std::string text = ReadNamedFile(name, kConfigFileLimit);
+TSide FileSide(const TContext& c, const std::string& name) {
+  const std::string text = ReadInput(c, name, kConfigFileLimit);
   const TVersions versions = ReadFileVersions(text);
   if (versions.Hw.empty() || versions.Sw.empty())
     throw TCliFailure(kExitBadInput, std::string(kBadFile) + " (" + name + ")");
@@ -336,9 +316,10 @@ std::vector<std::string> Differences(const TContext& c, const TSide& a, const TS
 int Diff(const TContext& c) {
   const std::vector<std::string>& args = c.Options.Args;
   if (args.size() == 2)
-    return Differences(c, FileSide(args[0]), FileSide(args[1])).empty() ? kExitOk : kExitRefused;
+    return Differences(c, FileSide(c, args[0]), FileSide(c, args[1])).empty() ? kExitOk
+                                                                              : kExitRefused;
   // The file is checked before the device is touched.
-  const TSide file = FileSide(args[0]);
+  const TSide file = FileSide(c, args[0]);
   TLoggedIn device(c);
   ModelFor(device.Versions);
   const TSide read = ImageSide(ReadDeviceImage(device), device.Versions);
@@ -354,10 +335,8 @@ int Write(const TContext& c) {
   TLoggedIn device(c);
   const std::string frame =
       ConfigWriteFor(text, file, device.Versions, c.Options.Force, kForceHint);
-  const std::string reply = device.Session.Request(frame, TDeviceSession::kConfigWriteWait);
-  if (const std::string refusal = ConfigWriteRefusal(reply); !refusal.empty())
-    throw TCliFailure(kExitRefused, refusal);
-  c.Err << kWriteOk << '\n';
+  Require(device.Session->Run(TStep::ConfigWrite, frame, TDeviceSession::kConfigWriteWait));
+  c.Err << kConfigWrittenText << '\n';
   if (!c.Options.Verify) return kExitOk;
   // What was sent and what the device now holds, both through the editor,
   // so that only what the editor shows can count as a difference.
@@ -449,12 +428,22 @@ class TFlashProgress {
   bool FOpen = false;
 };
 
+// The ".dmp" to send for the firmware file named on the command line: itself,
+// or for a ".hex" the converter's output, as the window makes it.
+std::string FirmwareDump(const std::string& chosen) {
+  if (!IsHexFirmwareName(chosen)) return chosen;
+  std::string dump;
+  if (const std::string problem = ConvertHexFirmware(ProgramDir(), chosen, dump); !problem.empty())
+    throw TCliFailure(kExitBadInput, problem);
+  return dump;
+}
+
 int Flash(const TContext& c) {
   // A firmware that stops half way leaves a device that no longer starts:
   // both files are read and judged whole before the port is opened. Their
   // names are taken as they are: stdin carries the answer to the question.
   const TFirmwareFile firmware =
-      ReadFirmwareFile(ReadNamedFile(c.Options.Args[0], kFirmwareFileLimit));
+      ReadFirmwareFile(ReadNamedFile(FirmwareDump(c.Options.Args[0]), kFirmwareFileLimit));
   if (!firmware.Problem.empty()) throw TCliFailure(kExitBadInput, firmware.Problem);
   std::string configText;
   TVersions configVersions;
@@ -466,7 +455,7 @@ int Flash(const TContext& c) {
   }
 
   TLoggedIn device(c);
-  TDeviceSession& session = device.Session;
+  TDeviceSession& session = *device.Session;
   const TVersions& v = device.Versions;
   // Besides the blocks the queue takes "<init<>>", the version request that
   // ends the update and the configuration write.
@@ -475,10 +464,16 @@ int Flash(const TContext& c) {
           FirmwareFileRefusal(firmware, v.Hw, session.FreeSlots(), reserved);
       !refusal.empty())
     throw TCliFailure(kExitBadInput, refusal);
-  // The configuration is for the firmware the device runs now: it is written
-  // right after the blocks, before the device restarts.
-  const std::string configFrame =
-      c.Options.Config ? ConfigWriteFor(configText, configVersions, v, false, "") : std::string();
+  // The configuration is for the firmware the device runs now, and is
+  // written right after the blocks, before the device restarts: only when the
+  // new firmware reads the same image.
+  std::string configFrame;
+  if (c.Options.Config) {
+    configFrame = ConfigWriteFor(configText, configVersions, v, false, "");
+    const std::string across = ConfigAcrossFirmwareRefusal(
+        v.Hw, v.Sw, firmware.HasVersion ? firmware.Sw : std::string(), configText);
+    if (!across.empty()) throw TCliFailure(kExitBadInput, across);
+  }
   // As the window: a file that names no version changes without a question.
   if (firmware.HasVersion && !c.Options.Yes &&
       !Confirmed(c, FirmwareChangeQuestion(v.Sw, firmware.Sw)))
@@ -486,77 +481,46 @@ int Flash(const TContext& c) {
 
   // Everything goes into the queue at once, as the window sends it. The
   // device ends the update, and restarts in the new firmware, at the first
-  // version request after the blocks; the window's idle poll asks it, here
-  // the request closes the chain so that it is asked before the link stops.
-  std::vector<std::string> chain{kFirmwareInitCommand};
-  chain.insert(chain.end(), firmware.Frames.begin(), firmware.Frames.end());
-  if (!configFrame.empty()) chain.push_back(configFrame);
-  chain.push_back(TThreadCom::kIdleCommand);
-  session.Queue(chain);
+  // version request after the blocks: the window's idle poll asks it; here,
+  // with no polls, it is asked once the whole chain has gone through. After
+  // a failed step it is not asked: nothing more is sent.
+  TFirmwareUpdate update(firmware.Frames, configFrame);
+  if (!session.Chain(update.Chain()))
+    throw TCliFailure(kExitBadInput, "В очереди команд нет места для обновления прошивки.");
+  // Only the version request's sending matters: the device may be
+  // restarting and not answer.
+  auto completeUpdate = [&session] { session.Run(TStep::Version, VersionRequest()); };
 
-  const std::optional<std::string> init = session.QueuedReply(TDeviceSession::kCommandWait);
-  if (!init || *init == TThreadCom::kTimeoutMarker)
-    throw TCliFailure(kExitNoDevice, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
-                                         kDeviceNoAnswer);
-  if (*init == TThreadCom::kMalformedMarker)
-    throw TCliFailure(kExitRefused, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
-                                        kAnswerGarbled);
-  if (!init->starts_with(kInitOk))
-    throw TCliFailure(kExitRefused, std::string(kFirmwareWriteError) + "\n" + kFirmwareNotStarted +
-                                        Shown(init->substr(kInitReply.size(), kMaxErrorDetail)));
-
-  const std::size_t blocks = firmware.Frames.size();
+  const std::size_t blocks = update.Blocks();
   TFlashProgress progress(c.Err, c.ErrIsTerminal, blocks);
   progress.Show(0);
-  for (std::size_t i = 0; i < blocks; ++i) {
-    const std::optional<std::string> reply =
-        session.QueuedReply(LineWait(TDeviceSession::kCommandWait, firmware.Frames[i].size()));
-    // The exchange thread decides the same way whether to send the next block.
-    if (reply && reply->starts_with(kFirmwareReply) && reply->find("<ok>") != std::string::npos) {
-      progress.Show(i + 1);
-      continue;
-    }
-    progress.Finish();
-    const std::string block = "Блок " + std::to_string(i + 1) + " из " + std::to_string(blocks);
-    TCliExit code = kExitRefused;
-    std::string message = std::string(kFirmwareWriteError) + "\n" + block;
-    if (!reply || *reply == TThreadCom::kTimeoutMarker) {
-      code = kExitNoDevice;
-      message += ": " + std::string(kDeviceNoAnswer) + ".";
-    } else if (*reply == TThreadCom::kMalformedMarker) {
-      message += " не принят прибором: " + std::string(kAnswerGarbled);
-    } else {
-      message += " не принят прибором: " +
-                 Shown(std::string_view(*reply).substr(kFirmwareReply.size(), kMaxErrorDetail));
-    }
-    // The link drops the blocks behind a refused one, but not the
-    // configuration write queued after them: its outcome is told too.
-    if (reply && !configFrame.empty()) {
-      const std::optional<std::string> config =
-          session.QueuedReply(LineWait(TDeviceSession::kConfigWriteWait, configFrame.size()));
-      if (config && config->starts_with(kConfigName)) {
-        const std::string refusal = ConfigWriteRefusal(*config);
-        message += "\n" + (refusal.empty() ? std::string(kWriteOk) : refusal);
-      }
-    }
-    throw TCliFailure(code, message);
+  TOutcome outcome = session.NextOutcome(TDeviceSession::kCommandWait);
+  while (update.Take(outcome) == TFirmwareUpdate::TState::Running) {
+    if (outcome.Step == TStep::FirmwareBlock) progress.Show(update.Acknowledged());
+    const std::size_t next = std::min(update.Acknowledged(), blocks - 1);
+    outcome =
+        session.NextOutcome(LineWait(TDeviceSession::kCommandWait, firmware.Frames[next].size()));
   }
+  progress.Show(update.Acknowledged());
   progress.Finish();
+  if (update.State() == TFirmwareUpdate::TState::Failed) {
+    std::string message = std::string(kFirmwareWriteError) + "\n" + update.FailureDetail(true);
+    // Nothing of the update goes after a failed step, the configuration neither.
+    if (update.ConfigDropped()) message += "\nКонфигурация не записана.";
+    throw TCliFailure(update.FailedSilent() ? kExitNoDevice : kExitRefused, message);
+  }
   c.Err << kFirmwareWritten << '\n';
 
   if (!configFrame.empty()) {
-    const std::optional<std::string> config =
-        session.QueuedReply(LineWait(TDeviceSession::kConfigWriteWait, configFrame.size()));
-    if (!config || *config == TThreadCom::kTimeoutMarker)
-      throw TCliFailure(kExitNoDevice, kDeviceNoAnswer);
-    if (*config == TThreadCom::kMalformedMarker)
-      throw TCliFailure(kExitNoDevice, kDeviceMalformedAnswer);
-    if (const std::string refusal = ConfigWriteRefusal(*config); !refusal.empty())
-      throw TCliFailure(kExitRefused, refusal);
-    c.Err << kWriteOk << '\n';
+    TOutcome config =
+        session.NextOutcome(LineWait(TDeviceSession::kConfigWriteWait, configFrame.size()));
+    config.Step = TStep::ConfigWrite;
+    completeUpdate();
+    Require(config);
+    c.Err << kConfigWrittenText << '\n';
+  } else {
+    completeUpdate();
   }
-  // Only its sending matters: the device may be restarting and not answer.
-  session.QueuedReply(TDeviceSession::kCommandWait);
   return kExitOk;
 }
 
@@ -567,16 +531,11 @@ int Passwd(const TContext& c) {
     throw TCliFailure(kExitUsage, "Новый пароль длиннее " + std::to_string(kMaxPasswordLength) +
                                       " символов.\nПодробнее: tunewell-cli passwd --help");
   TLoggedIn device(c);
-  const std::string reply = device.Session.Request(TextFrame("password", password));
   // Only the device's "ok" confirms the change; a busy device, an error or
   // garbage leaves the old password in force.
-  if (reply.starts_with(kPasswordOk)) {
-    c.Err << kPasswordChanged << '\n';
-    return kExitOk;
-  }
-  if (reply.starts_with(kPasswordError)) throw TCliFailure(kExitRefused, kPasswordRefused);
-  const std::string_view answer = std::string_view(reply).substr(kPasswordReply.size());
-  throw TCliFailure(kExitRefused, kPasswordOddAnswer + Shown(answer.substr(0, kMaxErrorDetail)));
+  Require(device.Session->Run(TStep::Password, PasswordRequest(password)));
+  c.Err << kPasswordChangedText << '\n';
+  return kExitOk;
 }
 
 int Decode(const TContext& c) {
@@ -617,7 +576,20 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       out << CliHelp(options.Command);
       return kExitOk;
     }
-    return Dispatch(TContext{options, in, out, err, errIsTerminal});
+    std::string logProblem;
+    int code = kExitOk;
+    try {
+      code = Dispatch(TContext{options, in, out, err, errIsTerminal, &logProblem});
+    } catch (const TCliFailure& e) {
+      err << e.what() << '\n';
+      code = e.Code();
+    }
+    // A record that lost lines is no record: said, and never a success.
+    if (!logProblem.empty()) {
+      err << logProblem << '\n';
+      if (code == kExitOk) code = kExitBadInput;
+    }
+    return code;
   } catch (const TCliFailure& e) {
     err << e.what() << '\n';
     return e.Code();

@@ -174,3 +174,19 @@ std::string NormaliseReply(std::string_view request, std::string_view parseResul
   out.append(CommandName(request)).append(">").append(parseResult);
   return out;
 }
+
+std::string LabelledMarker(std::string_view request, std::string_view marker) {
+  return NormaliseReply(request, marker);
+}
+
+std::string EntryCommand(std::string_view entry) {
+  if (!entry.starts_with('<')) return {};
+  const std::size_t end = entry.find('>');
+  return end == std::string_view::npos ? std::string() : std::string(entry.substr(1, end - 1));
+}
+
+bool IsOkEntry(std::string_view entry) {
+  if (!entry.starts_with('<')) return false;
+  const std::size_t end = entry.find('>');
+  return end != std::string_view::npos && entry.substr(end + 1).starts_with("<ok>");
+}

@@ -79,3 +79,15 @@ std::string CommandName(std::string_view request);
 
 // "<" + command name + ">" + parse result: what the exchange thread hands on.
 std::string NormaliseReply(std::string_view request, std::string_view parseResult);
+
+// "<" + command name + ">" + marker: the entry of a queued command that got no
+// (readable) answer. Never a normalised reply, whose parse result starts with "<".
+std::string LabelledMarker(std::string_view request, std::string_view marker);
+
+// True for the normalised reply of the status frame "ok" ("<" + name + "><ok>"),
+// whatever follows it.
+bool IsOkEntry(std::string_view entry);
+
+// The command name an entry is labelled with ("config" for "<config><ok>" and
+// "<config>timeout"); empty for a bare marker.
+std::string EntryCommand(std::string_view entry);

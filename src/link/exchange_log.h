@@ -30,6 +30,7 @@ class TExchangeLog {
 
   bool IsOpen() const { return FFile != nullptr; }
   const std::string& Error() const { return FError; }
+  bool Failed() const { return false; }
 
   // Starts the clock: "# port opened PATH".
   void PortOpened(const std::string& path);

@@ -55,13 +55,32 @@ void TThreadCom::WaitFor() {
   if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
 }
 
+std::vector<std::string> TThreadCom::ChainCommands(const std::vector<std::string>& frames) {
+  std::vector<std::string> chain;
+  chain.reserve(frames.size());
+  for (const std::string& frame : frames)
+    chain.push_back(chain.empty() ? frame : kChainMark + frame);
+  return chain;
+}
+
+void TThreadCom::SetIdlePolling(bool on) {
+  FIdlePolling.store(on);
+}
+
 void TThreadCom::Execute() {
   while (!FTerminated.load()) {
     const bool idle = FTxQueue.IsEmpty();
-    const std::string command = idle ? std::string(kIdleCommand) : FTxQueue.Pop();
+    if (idle && !FIdlePolling.load()) {
+      // Nothing asked for: look at the queue again shortly.
+      std::unique_lock<std::mutex> lock(FPauseMutex);
+      FPauseWake.wait_for(lock, std::chrono::milliseconds(kQuietLookMs),
+                          [this] { return FTerminated.load(); });
+      continue;
+    }
+    std::string command = idle ? std::string(kIdleCommand) : FTxQueue.Pop();
+    if (!command.empty() && command.front() == kChainMark) command.erase(0, 1);
     const std::string entry = Exchange(command, !idle);
-    if (!idle && command.starts_with(kFirmwarePrefix) && entry.find("<ok>") == std::string::npos)
-      DropQueuedBlocks();
+    if (!idle && !IsOkEntry(entry)) DropChainRest();
     if (idle) {
       std::unique_lock<std::mutex> lock(FPauseMutex);
       FPauseWake.wait_for(lock, std::chrono::milliseconds(kIdlePauseMs),
@@ -90,9 +109,9 @@ std::size_t TThreadCom::ReceiveAnswer(std::size_t firstRead) {
   return total;
 }
 
-void TThreadCom::DropQueuedBlocks() {
+void TThreadCom::DropChainRest() {
   for (const std::string* next = FTxQueue.Front();
-       next != nullptr && next->starts_with(kFirmwarePrefix); next = FTxQueue.Front())
+       next != nullptr && !next->empty() && next->front() == kChainMark; next = FTxQueue.Front())
     FTxQueue.Pop();
 }
 
@@ -108,9 +127,10 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   const std::size_t total = ReceiveAnswer(firstRead);
   if (FLog) FLog->Exchange(command, std::string_view(FBuffer.get(), total), !queued);
   if (total == 0) {
-    FRxQueue.Push(kTimeoutMarker);
+    const std::string entry = queued ? LabelledMarker(command, kTimeoutMarker) : kTimeoutMarker;
+    FRxQueue.Push(entry);
     FForwardIdle = true;
-    return kTimeoutMarker;
+    return entry;
   }
 
   const std::string_view bytes(FBuffer.get(), total);
@@ -120,8 +140,9 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
     // Left without an entry, the command's sender could only wait out its
     // own deadline and then blame a silent device.
     if (!queued) return {};
-    FRxQueue.Push(kMalformedMarker);
-    return kMalformedMarker;
+    const std::string entry = LabelledMarker(command, kMalformedMarker);
+    FRxQueue.Push(entry);
+    return entry;
   }
   // Idle polls are reported once per (re)appearance of the device, not on
   // every cycle.

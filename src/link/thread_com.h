@@ -5,18 +5,21 @@
 // normalised replies, markers and key notifications to the window through the
 // queues.
 //
-// Every queued command ends in exactly one entry of the reply queue: its
-// normalised reply, kTimeoutMarker when no answer came (or one that does not
-// start a frame), or kMalformedMarker when the answer started a frame ("<")
-// but held no complete one (cut short, or a length prefix outside the
-// format). Idle polls report a timeout the same way, but a malformed answer
-// to a poll is dropped: the device is there, and the next poll asks again.
+// Every queued command ends in exactly one entry of the reply queue, labelled
+// with its command name: its normalised reply ("<config><ok>"), or the name
+// followed by kTimeoutMarker when no answer came (or one that does not start
+// a frame), or by kMalformedMarker when the answer started a frame ("<") but
+// held no complete one (cut short, or a length prefix outside the format).
+// A parse result always begins with "<", so "<config>timeout" is never a
+// reply. Idle polls report an unanswered poll as the bare kTimeoutMarker; a
+// malformed answer to a poll is dropped: the device is there, and the next
+// poll asks again.
 //
-// Firmware blocks ("<fw<#...") are a chain: a device that misses one of them
-// must not be sent the ones after it. When a block is answered without
-// "<ok>" (an error, no answer, a malformed answer), the blocks queued right
-// behind it are taken off the queue unsent and without entries of their own;
-// the first command that is not a block ends the chain.
+// A chain (ChainCommands) is a run of commands that must not go on once one
+// of them fails, such as a firmware update: "<init<>>", the blocks, then the
+// configuration. When a command is answered with anything but "ok" (an error,
+// no answer, a malformed answer), the chain's commands queued right behind it
+// are taken off the queue unsent and without entries of their own.
 #pragma once
 
 #include <atomic>
@@ -25,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/ring.h"
 #include "link/serial_port.h"
@@ -36,12 +40,20 @@ class TThreadCom {
   static constexpr std::size_t kBufferSize = 30000;
   static constexpr const char* kIdleCommand = "<version<?>>";
   static constexpr int kIdlePauseMs = 100;
+  // How often a thread with idle polling off looks for a queued command.
+  static constexpr int kQuietLookMs = 5;
   static constexpr std::size_t kFirstRead = 300;
   static constexpr std::size_t kFirstReadConfigWrite = 1200;
   static constexpr std::size_t kFollowUpRead = 150;
   static constexpr const char* kTimeoutMarker = "timeout";
   static constexpr const char* kMalformedMarker = "malformed";
-  static constexpr const char* kFirmwarePrefix = "<fw<#";
+  // Marks a queued command as the continuation of the chain before it; the
+  // thread strips it before sending. No request frame starts with it.
+  static constexpr char kChainMark = '\x01';
+
+  // The commands as one chain, ready for TRing::PushAll: every command after
+  // the first carries kChainMark.
+  static std::vector<std::string> ChainCommands(const std::vector<std::string>& frames);
 
   // Starts running at once on `port`; the queues (and `log`, when given)
   // must outlive the thread. Every exchange is written to `log`.
@@ -58,6 +70,10 @@ class TThreadCom {
   void Terminate();
   // Waits until the thread has ended.
   void WaitFor();
+  // With idle polling off the thread sends only what is queued: a command
+  // line that has found its device sends nothing it was not asked to. On
+  // at start.
+  void SetIdlePolling(bool on);
 
  private:
   void Execute();
@@ -65,8 +81,8 @@ class TThreadCom {
   // FTxQueue from the idle poll, whose text may be the same.
   // Returns the entry it handed on (empty when none).
   std::string Exchange(const std::string& command, bool queued);
-  // Takes the firmware blocks at the head of FTxQueue off it unsent.
-  void DropQueuedBlocks();
+  // Takes the chain's commands at the head of FTxQueue off it unsent.
+  void DropChainRest();
   // Collects the answer into FBuffer; returns its length, 0 for none. Stops
   // early when termination is asked for.
   std::size_t ReceiveAnswer(std::size_t firstRead);
@@ -80,6 +96,7 @@ class TThreadCom {
   bool FForwardIdle = true;
   std::unique_ptr<char[]> FBuffer;
   std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FIdlePolling{true};
   std::mutex FPauseMutex;
   std::condition_variable FPauseWake;
   std::thread FThread;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "link/codec.h"
+#include "session/protocol.h"
 
 namespace {
 
@@ -63,10 +64,11 @@ bool BadLengthPrefix(std::string_view pending) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-constexpr const char* kOk = "<ok<>>";
-constexpr const char* kError = "<error<>>";
-constexpr const char* kNotLoggedIn = "<error<4>>";
-constexpr const char* kBadCrc = "<error<crc>>";
+// The device's status answers.
+const std::string kOk = TextFrame(kOkStatus, "");
+const std::string kError = TextFrame(kErrorStatus, "");
+const std::string kNotLoggedIn = TextFrame(kErrorStatus, "4");
+const std::string kBadCrc = TextFrame(kErrorStatus, "crc");
 
 // "<" + name + "<#" + EncodeLength7(n) + bytes + ">>" without a checksum, the
 // way the device reports its own data.
@@ -275,7 +277,7 @@ struct TSimDevice::TImpl {
       if (!FRawPrefix.empty() && frame.starts_with(FRawPrefix)) response = FRawAnswer;
       silent = FSilent;
       if (!silent && !FKeys.empty()) {
-        response += DataFrame("key", FKeys.front());
+        response += DataFrame(kKeyFrame, FKeys.front());
         FKeys.pop_front();
       }
       if (FLoggedIn && !FLoginKeys.empty()) {
@@ -308,36 +310,36 @@ struct TSimDevice::TImpl {
     // Parse result: "<" + name + ">" + value (a binary value without its prefix).
     const std::string value = parsed.substr(name.size() + 2);
 
-    if (name == "version" || name == "login") EndUpdate();
-    if (name == "version") {
+    if (name == kVersionCommand || name == kLoginCommand) EndUpdate();
+    if (name == kVersionCommand) {
       const char v[4] = {static_cast<char>(FOptions.SwMinor), static_cast<char>(FOptions.SwMajor),
                          static_cast<char>(FOptions.HwMinor), static_cast<char>(FOptions.HwMajor)};
-      return DataFrame("version", std::string_view(v, 4));
+      return DataFrame(kVersionCommand, std::string_view(v, 4));
     }
-    if (name == "login") {
+    if (name == kLoginCommand) {
       FLoggedIn = !binary && value == FPassword;
       return FLoggedIn ? kOk : kError;
     }
-    if (name != "password" && name != "config" && name != "producer" && name != "init" &&
-        name != "fw") {
+    if (name != kPasswordCommand && name != kConfigCommand && name != kProducerCommand &&
+        name != kInitCommand && name != kFirmwareCommand) {
       return kError;
     }
     if (!FLoggedIn) return kNotLoggedIn;
 
     std::string data;
-    if (name == "password") {
+    if (name == kPasswordCommand) {
       if (binary) return kError;
       FPassword = value;
       return kOk;
     }
-    if (name == "init") {
+    if (name == kInitCommand) {
       FUpdating = true;
       FUpdateFailed = false;
       FBlocks = 0;
       FNewFirmware.clear();
       return kOk;
     }
-    if (name == "fw") {
+    if (name == kFirmwareCommand) {
       if (!binary || !FUpdating) return kError;
       if (!CheckedData(value, data)) {
         FUpdateFailed = true;
@@ -348,10 +350,10 @@ struct TSimDevice::TImpl {
       FNewFirmware += data;
       return kOk;
     }
-    if (name == "config") {
-      if (!binary) return value == "?" ? BinaryFrame("config", FImage) : kError;
+    if (name == kConfigCommand) {
+      if (!binary) return value == kAskArgument ? BinaryFrame(kConfigCommand, FImage) : kError;
       if (!CheckedData(value, data)) return kBadCrc;
-      if (!FOptions.WriteError.empty()) return "<error<" + FOptions.WriteError + ">>";
+      if (!FOptions.WriteError.empty()) return TextFrame(kErrorStatus, FOptions.WriteError);
       FLastWritten = data;
       const int at = FOptions.AlterWrittenByte;
       if (at >= 0 && static_cast<std::size_t>(at) < data.size())
@@ -360,9 +362,9 @@ struct TSimDevice::TImpl {
       return kOk;
     }
     // producer
-    if (!binary) return value == "?" ? DataFrame("producer", FGid) : kError;
+    if (!binary) return value == kAskArgument ? DataFrame(kProducerCommand, FGid) : kError;
     if (!CheckedData(value, data)) return kBadCrc;
-    if (data.size() != 6) return kError;
+    if (data.size() != kGidBytes) return kError;
     FGid = data;
     return kOk;
   }

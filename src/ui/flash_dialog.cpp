@@ -16,6 +16,7 @@
 
 #include "editors/config_file.h"
 #include "editors/firmware_file.h"
+#include "session/firmware_converter.h"
 #include "ui/dialog_parts.h"
 #include "ui/prompts.h"
 
@@ -35,12 +36,14 @@ const char* const ErrorCaption = "Ошибка";
 const char* const Choose = "Выберите файл с прошивкой.";
 const char* const Converting = "Преобразование файла HEX...";
 const char* const Sending = "Запись прошивки...";
-const char* const NothingSent = "Ничего не отправлено в прибор.";
-const char* const ConverterMissing = "Программа преобразования файлов HEX не найдена.";
-const char* const ConverterNotStarted = "Не удалось запустить программу преобразования ";
-const char* const ConverterFailed = "Программа преобразования завершилась с ошибкой (код ";
-const char* const ConverterNoOutput = "Программа преобразования не записала файл ";
+const char* const NothingSent = kNothingSentText;
+const char* const ConverterMissing = kConverterMissingText;
+const char* const ConverterNotStarted = kConverterNotStartedText;
+const char* const ConverterFailed = kConverterFailedText;
+const char* const ConverterNoOutput = kConverterNoOutputText;
 const char* const LinkLostText = "Связь с прибором потеряна.";
+const char* const NoConfigCaption = "Конфигурация";
+const char* const WithoutConfig = "Прошивка будет записана без конфигурации.";
 const char* const NoLogin = "Прибор не на связи: прошивка не записана.";
 }  // namespace txt
 
@@ -51,18 +54,10 @@ QString U(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QString BlockOf(std::size_t block, std::size_t count) {
-  return QString("%1 из %2").arg(block).arg(count);
-}
-
 }  // namespace
 
 QString TfrmFlash::ConverterName() {
-#ifdef Q_OS_WIN
-  return "crypthex.exe";
-#else
-  return "crypthex";
-#endif
+  return U(::ConverterName());
 }
 
 TfrmFlash::TfrmFlash(QWidget* owner, IPrompts& prompts, TFlashHost host)
@@ -152,10 +147,8 @@ void TfrmFlash::btnFlashClick() {
     SetStatus(U(txt::NothingSent));
     return;
   }
-  // The configuration is built before the firmware goes: a field that cannot
-  // be written stops the whole update rather than leave it half done.
   std::string configFrame;
-  if (chbSaveConfig->isChecked() && !FHost.ConfigFrame(configFrame)) {
+  if (!ConfigToFollow(file.HasVersion ? file.Sw : std::string(), configFrame)) {
     SetStatus(U(txt::NothingSent));
     return;
   }
@@ -166,15 +159,12 @@ void TfrmFlash::btnFlashClick() {
 
   // The commands go into the queue in one step: the exchange thread never
   // sees a gap in which it would poll the device in the middle of the update.
-  std::vector<std::string> commands;
-  commands.reserve(file.Frames.size() + 2);
-  commands.emplace_back(kFirmwareInitCommand);
-  commands.insert(commands.end(), file.Frames.begin(), file.Frames.end());
-  if (!configFrame.empty()) commands.push_back(configFrame);
-  if (!FHost.SendAll(commands)) {
+  auto update = std::make_unique<TFirmwareUpdate>(file.Frames, configFrame);
+  if (!FHost.AskChain(update->Chain())) {
     refuse(U(txt::ErrorCaption), U(txt::NoLogin));
     return;
   }
+  FUpdate = std::move(update);
 
   // From here on the device is being written: the dialog can no longer be
   // cancelled by its button, and the choice of the configuration stands.
@@ -182,16 +172,29 @@ void TfrmFlash::btnFlashClick() {
   chbSaveConfig->setEnabled(false);
   btnCancel->setEnabled(false);
   btnFlash->setEnabled(false);
-  FBlocks = file.Frames.size();
-  FProgress = 0;
   // The gauge runs from 0 to the last block's number; the last "ok" ends it.
-  sgFlashProgress1->setRange(0, static_cast<int>(std::max<std::size_t>(FBlocks - 1, 1)));
+  sgFlashProgress1->setRange(0, static_cast<int>(std::max<std::size_t>(Blocks() - 1, 1)));
   sgFlashProgress1->setValue(0);
   SetStatus(U(txt::Sending));
 }
 
+bool TfrmFlash::ConfigToFollow(const std::string& newSw, std::string& frame) {
+  frame.clear();
+  if (!chbSaveConfig->isChecked()) return true;
+  // The configuration is built for the firmware the device runs now; after a
+  // firmware that reads another image it would be written wrong.
+  const std::string refusal = ConfigAcrossFirmwareRefusal(FHost.Hw, FHost.Sw, newSw, FHost.ConfigJson());
+  if (!refusal.empty()) {
+    FPrompts.Information(U(txt::NoConfigCaption), U(refusal) + "\n" + U(txt::WithoutConfig));
+    return true;
+  }
+  // The configuration is built before the firmware goes: a field that cannot
+  // be written stops the whole update rather than leave it half done.
+  return FHost.ConfigFrame(frame);
+}
+
 QString TfrmFlash::FirmwarePath(const QString& chosen) {
-  if (chosen.endsWith(".hex")) return RunConverter(chosen);
+  if (IsHexFirmwareName(chosen.toStdString())) return RunConverter(chosen);
   if (!QFileInfo(chosen).isFile()) {
     // The open dialog only offers files that exist; one that vanished since
     // is not there to send.
@@ -206,7 +209,7 @@ QString TfrmFlash::RunConverter(const QString& hex) {
     FPrompts.Error(U(txt::LoadErrorCaption), U(txt::ConverterMissing));
     return {};
   }
-  const QString dmp = hex.left(hex.size() - 4) + ".dmp";
+  const QString dmp = QString::fromStdString(DumpNameFor(hex.toStdString()));
   // An old ".dmp" beside the ".hex" must not pass for the converter's work.
   const QFileInfo before(dmp);
   const bool existed = before.exists();
@@ -247,17 +250,23 @@ QString TfrmFlash::RunConverter(const QString& hex) {
   return dmp;
 }
 
-bool TfrmFlash::FirmwareReply(const std::string& reply) {
-  if (!FSending || FEnded) return false;
-  if (reply.find("<ok>") == std::string::npos) {
-    Fail(QString("Блок %1 не принят прибором.").arg(BlockOf(FProgress + 1, FBlocks)));
-    return true;
+bool TfrmFlash::FirmwareOutcome(const TOutcome& outcome) {
+  if (!FSending || FEnded || !FUpdate) return false;
+  switch (FUpdate->Take(outcome)) {
+    case TFirmwareUpdate::TState::Running:
+      sgFlashProgress1->setValue(
+          static_cast<int>(std::min<std::size_t>(Acknowledged(), sgFlashProgress1->maximum())));
+      return false;
+    case TFirmwareUpdate::TState::Failed: {
+      QString detail = U(FUpdate->FailureDetail(false));
+      if (FUpdate->ConfigDropped()) detail += "\n" + U("Конфигурация не записана.");
+      Fail(detail);
+      return true;
+    }
+    case TFirmwareUpdate::TState::Written:
+      break;
   }
-  const bool last = FProgress + 1 == FBlocks;
-  ++FProgress;
-  sgFlashProgress1->setValue(
-      static_cast<int>(std::min<std::size_t>(FProgress, sgFlashProgress1->maximum())));
-  if (!last) return false;
+  sgFlashProgress1->setValue(sgFlashProgress1->maximum());
   FSending = false;
   FPrompts.Information({}, U(kFirmwareWritten));
   done(QDialog::Accepted);
@@ -266,7 +275,8 @@ bool TfrmFlash::FirmwareReply(const std::string& reply) {
 
 void TfrmFlash::NoAnswer() {
   if (!FSending || FEnded) return;
-  Fail(QString("Прибор не ответил на блок %1.").arg(BlockOf(FProgress + 1, FBlocks)));
+  TOutcome silence;
+  FirmwareOutcome(silence);
 }
 
 void TfrmFlash::LinkLost() {

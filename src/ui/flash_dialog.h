@@ -12,8 +12,12 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "session/dialogue.h"
+#include "session/firmware_update.h"
 
 class IPrompts;
 class QCheckBox;
@@ -28,13 +32,16 @@ struct TFlashHost {
   // Still logged in: the link may drop while a question or the converter waits.
   std::function<bool()> LoggedIn;
   std::function<std::size_t()> FreeSlots;  // free places in the command queue
-  // Queues the commands back to back, all or none; false when none went.
-  std::function<bool(const std::vector<std::string>&)> SendAll;
+  // Queues the steps as one chain, all or none; false when none went.
+  std::function<bool(const std::vector<TAsk>&)> AskChain;
   // There is an editor whose configuration can be written after the firmware.
   bool HasConfig = false;
   // The configuration write frame; false when the editor cannot build its
   // image (the reason has been shown).
   std::function<bool(std::string& frame)> ConfigFrame;
+  // The editor's configuration as JSON, to tell whether the new firmware
+  // reads it the same.
+  std::function<std::string()> ConfigJson;
   // Folder the converter is looked for in: the program's own.
   QString ConverterDir;
 };
@@ -56,20 +63,20 @@ class TfrmFlash : public QDialog {
   // "Загрузить": choose, convert, check, ask, then queue.
   void btnFlashClick();
 
-  // One "<fw>" answer of the device. True when it ended the update (the
-  // success or the error box has been shown and the dialog closed): the
-  // device restarts or must be logged in again.
-  bool FirmwareReply(const std::string& reply);
-  // The device did not answer a block: the blocks behind it are not sent.
-  // Shows why and closes the dialog when blocks were outstanding.
+  // One outcome of the update's chain ("<init<>>" or a block). True when it
+  // ended the update (the success or the error box has been shown and the
+  // dialog closed): the device restarts or must be logged in again.
+  bool FirmwareOutcome(const TOutcome& outcome);
+  // The device stopped answering while the update ran.
   void NoAnswer();
   // The port has gone while blocks were outstanding.
   void LinkLost();
 
   bool Sending() const { return FSending; }
   bool Ended() const { return FEnded; }
-  std::size_t Blocks() const { return FBlocks; }
-  std::size_t Acknowledged() const { return FProgress; }  // blocks answered "ok"
+  std::size_t Blocks() const { return FUpdate ? FUpdate->Blocks() : 0; }
+  // Blocks answered "ok".
+  std::size_t Acknowledged() const { return FUpdate ? FUpdate->Acknowledged() : 0; }
 
   void done(int result) override;
 
@@ -78,13 +85,16 @@ class TfrmFlash : public QDialog {
   // ".hex". Empty when there is nothing to send (the reason has been shown).
   QString FirmwarePath(const QString& chosen);
   QString RunConverter(const QString& hex);
+  // The configuration frame to follow the blocks, or empty: not chosen, or
+  // the new firmware `newSw` reads another image (said to the technician).
+  // False when the update must not go (the editor cannot build its image).
+  bool ConfigToFollow(const std::string& newSw, std::string& frame);
   void Fail(const QString& detail);
   void SetStatus(const QString& text);
 
   IPrompts& FPrompts;
   TFlashHost FHost;
-  std::size_t FBlocks = 0;
-  std::size_t FProgress = 0;
+  std::unique_ptr<TFirmwareUpdate> FUpdate;
   bool FSending = false;
   bool FEnded = false;
   bool FBusy = false;  // a file is being chosen, converted or checked

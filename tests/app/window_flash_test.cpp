@@ -14,6 +14,7 @@
 
 #include "editors/config_file.h"
 #include "editors/kx_config.h"
+#include "firmware_chain_cases.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
 #include "sim/sim_device.h"
@@ -254,5 +255,44 @@ TEST_F(WindowFlashTest, AHexFileGoesThroughTheConverter) {
   EXPECT_EQ(FPrompts.Texts("open"),
             std::vector<QString>{U("Файл с прошивкой HEX (*.hex);;Файл с прошивкой (*.dmp)")});
 }
+
+// The same rule as on the command line, from the same table: after a failed
+// step nothing of the update is sent, the configuration queued behind the
+// blocks neither, the technician is told, and no success is claimed.
+class WindowFlashChainTest : public WindowFlashTest,
+                             public ::testing::WithParamInterface<TChainCase> {};
+
+TEST_P(WindowFlashChainTest, NothingOfTheUpdateFollowsAFailedStep) {
+  const TChainCase& c = GetParam();
+  Start(3);
+  FWindow->btnConfigRead->click();
+  ASSERT_TRUE(WaitUntil([&] { return !FPrompts.Texts("plain").empty(); }));
+  std::vector<std::string> frames;
+  std::string text = "<version<9.3.2.6>>\n";
+  for (char seed = 1; seed <= 3; ++seed) {
+    frames.push_back(BinaryFrame("fw", Block(8, seed)));
+    text += FwLine(Block(8, seed));
+  }
+  FailStep(*FSim, c, frames);
+  FPrompts.Answers = {true};
+  Flash(Write("fw.dmp", text), true);
+
+  ASSERT_TRUE(FSending);
+  const std::vector<QString> errors = FPrompts.Texts("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].startsWith(U("Ошибка записи ПО!\n"))) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(U("Конфигурация не записана."))) << errors[0].toStdString();
+  EXPECT_TRUE(FPrompts.Texts("information").empty());
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
+  RunFor(300);
+  std::vector<std::string> sent;
+  for (const std::string& request : SentAfterLogin())
+    if (!StartsWith(request, "<login<") && request != "<config<?>>") sent.push_back(request);
+  EXPECT_EQ(sent, SentUpToFailure(c, frames));
+  EXPECT_EQ(FPrompts.Texts("plain"), std::vector<QString>{U("Конфигурация прочитана успешно!")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WindowFlashChainTest, ::testing::ValuesIn(ChainCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "link/codec.h"
 #include "pty.h"
 #include "sim/sim_device.h"
+#include "firmware_chain_cases.h"
 
 extern char** environ;
 
@@ -1098,35 +1099,38 @@ TEST_F(CliTest, FlashWritesTheConfigurationAfterTheBlocks) {
   }
 }
 
-// A block the device refuses ends the update there: the blocks after it are
-// never sent, nothing is claimed, and the configuration queued behind them,
-// which the link still sends, is reported too.
-TEST_F(CliTest, FlashStopsAtTheRefusedBlock) {
-  const std::vector<std::string> blocks = Blocks(4, 20);
+// A step the device refuses, leaves unanswered or answers garbled ends the
+// update there: nothing of it is sent afterwards, the configuration queued
+// behind the blocks neither, nothing is claimed, and the failure is named.
+class CliFlashChainTest : public CliTest, public ::testing::WithParamInterface<TChainCase> {};
+
+TEST_P(CliFlashChainTest, NothingOfTheUpdateFollowsAFailedStep) {
+  const TChainCase& c = GetParam();
+  const std::vector<std::string> blocks = Blocks(3, 20);
+  const std::vector<std::string> frames = Frames(blocks);
   const fs::path file = Temp("fw.dmp");
   Spit(file, Dmp("9.3.2.6", blocks));
-  for (const bool withConfig : {false, true}) {
-    SCOPED_TRACE(withConfig);
-    TSimOptions options = Device(5, 2, 3, 9);
-    options.FirmwareErrorAt = 2;
-    TSimDevice sim(options);
-    std::vector<std::string> args{"flash", "-p", sim.Path(), "-y", file.string()};
-    if (withConfig) args.insert(args.end(), {"--config", Fixture("kx41_full.cfg").string()});
-    const TRun run = RunTool(args);
-    EXPECT_EQ(run.Exit, 1) << run.Err;
-    EXPECT_NE(run.Err.find(std::string(kFirmwareWriteError) +
-                           "\nБлок 2 из 4 не принят прибором: <error>"),
-              std::string::npos)
-        << run.Err;
-    EXPECT_EQ(run.Err.find(kFirmwareWritten), std::string::npos) << run.Err;
-    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand, Frames(blocks)[0],
-                                      Frames(blocks)[1]};
-    if (withConfig) expected.push_back(ConfigWriteFrame(Slurp(Fixture("kx41_full.bin"))));
-    EXPECT_EQ(Commands(sim), expected);
-    EXPECT_EQ(run.Err.find(kWriteOk) != std::string::npos, withConfig) << run.Err;
-    EXPECT_EQ(sim.FirmwareUpdates(), 0u);
-  }
+  TSimDevice sim(Device(5, 2, 3, 9));
+  FailStep(sim, c, frames);
+  const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", file.string(), "--config",
+                            Fixture("kx41_full.cfg").string()});
+  EXPECT_EQ(run.Exit, c.Silent() ? 3 : 1) << run.Err;
+  EXPECT_NE(run.Err.find(kFirmwareWriteError), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(c.FailingBlock == 0 ? "Прибор не начал обновление прошивки"
+                                             : "Блок " + std::to_string(c.FailingBlock) + " из 3"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("Конфигурация не записана."), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find(kFirmwareWritten), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find(kWriteOk), std::string::npos) << run.Err;
+  std::vector<std::string> expected{"<login<9072>>"};
+  for (const std::string& step : SentUpToFailure(c, frames)) expected.push_back(step);
+  EXPECT_EQ(Commands(sim), expected);
+  EXPECT_EQ(sim.FirmwareUpdates(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, CliFlashChainTest, ::testing::ValuesIn(ChainCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Answers kxsim never gives: each is shown safely, the blocks after stay unsent.
 TEST_F(CliTest, FlashReportsOddAnswersToABlock) {

@@ -151,7 +151,7 @@ TEST_F(ThreadComOnPty, AnswerLongerThanTheBufferIsCutNotOverrun) {
   ASSERT_TRUE(WaitUntil([&] { return flooded.load(); }));
   // The cut answer holds no complete frame: the command ends as malformed, and
   // the device is then reported by the first clean poll.
-  EXPECT_EQ(NextReply(), TThreadCom::kMalformedMarker);
+  EXPECT_EQ(NextReply(), "<config>"s + TThreadCom::kMalformedMarker);
   EXPECT_EQ(NextReply(), kVersionReply);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ThreadComOnPty, AnswerStartingAFrameButHoldingNoneEndsAsMalformed) {
     which = i;
     FTx.Push("<config<?>>");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(NextReply(), TThreadCom::kMalformedMarker);
+    EXPECT_EQ(NextReply(), "<config>"s + TThreadCom::kMalformedMarker);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     FTx.Push("<init<>>");
     EXPECT_EQ(NextReply(), "<init><ok>");
@@ -189,51 +189,77 @@ TEST_F(ThreadComOnPty, AnswerStartingAFrameButHoldingNoneEndsAsMalformed) {
   EXPECT_EQ(Drain(FRx), std::vector<std::string>{});
 }
 
-// A device that missed a firmware block must not be sent the ones after it:
-// the blocks queued behind a block answered without "<ok>" go unsent and
-// without entries, while the command after them, and blocks after that, are
-// sent and answered as usual.
-TEST_F(ThreadComOnPty, ARefusedBlockDropsTheBlocksQueuedBehindIt) {
-  const std::string blockA = BinaryFrame("fw", "A"), blockB = BinaryFrame("fw", "B"),
-                    blockC = BinaryFrame("fw", "C"), blockD = BinaryFrame("fw", "D"),
-                    blockE = BinaryFrame("fw", "E");
+// A chain (a firmware update: "<init<>>", the blocks, the configuration) stops
+// at its first step answered without "ok", whichever step that is: the rest of
+// the chain goes unsent and without entries, while the commands queued after
+// the chain are sent and answered as usual.
+TEST_F(ThreadComOnPty, AFailedStepDropsTheRestOfItsChain) {
+  const std::string init = "<init<>>", blockA = BinaryFrame("fw", "A"),
+                    blockB = BinaryFrame("fw", "B"), config = BinaryFrame("config", "C"),
+                    after = "<config<?>>";
+  const std::vector<std::string> chain{init, blockA, blockB, config};
   struct TRow {
     const char* Name;
-    std::string AnswerToB;
-    std::string EntryOfB;
+    std::string Failing;  // the step answered with Answer
+    std::string Answer;
+    std::string Entry;
   };
   const TRow rows[] = {
-      {"refused", "<error<>>", "<fw><error>"},
-      {"no answer", "", TThreadCom::kTimeoutMarker},
-      {"malformed answer", "<fw<#\x7F"s + "abc>>", TThreadCom::kMalformedMarker},
-      {"an answer other than ok", "<busy<>>", "<fw><busy>"},
+      {"init refused", init, "<error<>>", "<init><error>"},
+      {"init unanswered", init, "", "<init>timeout"},
+      {"init garbled", init, "<init<#\x7F"s + "abc>>", "<init>malformed"},
+      {"block refused", blockB, "<error<>>", "<fw><error>"},
+      {"block unanswered", blockB, "", "<fw>timeout"},
+      {"block answered other than ok", blockB, "<busy<>>", "<fw><busy>"},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);
-    for (const std::string& command :
-         {blockA, blockB, blockC, blockD, std::string("<init<>>"), blockE})
-      FTx.Push(command);
+    ASSERT_TRUE(FTx.PushAll(TThreadCom::ChainCommands(chain)));
+    FTx.Push(after);
     Start([&](const std::string& command) {
-      if (command == blockB) return row.AnswerToB;
+      if (command == row.Failing) return row.Answer;
       if (command == TThreadCom::kIdleCommand) return kVersionFrame;
+      if (command == after) return "<config<#\x02"s + "AB>>";
       return "<ok<>>"s;
     });
     std::vector<std::string> entries;
     ASSERT_TRUE(WaitUntil([&] {
       for (std::string& e : Drain(FRx))
         if (!e.starts_with("<version>")) entries.push_back(std::move(e));
-      return entries.size() >= 4;
+      return !entries.empty() && entries.back().starts_with("<config><config>");
     }));
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{"<fw><ok>", row.EntryOfB, "<init><ok>", "<fw><ok>"}));
-    ASSERT_TRUE(WaitForPolls(1));
+    std::vector<std::string> expected;
     std::vector<std::string> sent;
+    for (const std::string& step : chain) {
+      sent.push_back(step);
+      expected.push_back(step == row.Failing ? row.Entry : NormaliseReply(step, "<ok>"));
+      if (step == row.Failing) break;
+    }
+    expected.push_back("<config><config>AB");
+    sent.push_back(after);
+    EXPECT_EQ(entries, expected);
+    std::vector<std::string> commands;
     for (const std::string& c : FDevice->Commands())
-      if (c != TThreadCom::kIdleCommand) sent.push_back(c);
-    EXPECT_EQ(sent, (std::vector<std::string>{blockA, blockB, "<init<>>", blockE}));
+      if (c != TThreadCom::kIdleCommand) commands.push_back(c);
+    EXPECT_EQ(commands, sent);
     FThread.reset();
     FDevice.reset();
   }
+}
+
+// With idle polling off the device hears nothing but what is queued.
+TEST_F(ThreadComOnPty, WithIdlePollingOffOnlyQueuedCommandsAreSent) {
+  Start([&](const std::string&) { return kVersionFrame; });
+  ASSERT_TRUE(WaitForPolls(1));
+  FThread->SetIdlePolling(false);
+  std::this_thread::sleep_for(300ms);  // a poll under way ends
+  const std::size_t before = FDevice->Commands().size();
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(FDevice->Commands().size(), before);
+  FTx.Push("<config<?>>");
+  ASSERT_TRUE(WaitUntil([&] { return FDevice->Commands().size() == before + 1; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(FDevice->Commands().size(), before + 1);
 }
 
 // A device that sends without pause would keep the answer collecting until
