@@ -226,6 +226,27 @@ TEST_F(WindowFlashTest, TheConfigurationFollowsTheFirmwareWhenChosen) {
 // The converter gets the ".hex" path and the ".dmp" path as two arguments,
 // blanks and all; a converter that fails sends nothing, even when an old
 // ".dmp" lies beside the ".hex".
+// Firmware that needs another editor (KX-41 2.5 to 4.1, a KX-42) reads
+// another image: the update goes, the configuration built for 2.5 does not,
+// and the technician is told why before anything is sent.
+TEST_F(WindowFlashTest, NoConfigurationAcrossAFirmwareThatChangesTheEditor) {
+  Start(3);
+  FWindow->btnConfigRead->click();
+  ASSERT_TRUE(WaitUntil([&] { return !FPrompts.Texts("plain").empty(); }));
+  FPrompts.Answers = {true};
+  Flash(Write("fw.dmp", "<version<9.3.4.1>>\n" + FwLine(Block(8, 1)) + FwLine(Block(8, 2))), true);
+
+  ASSERT_TRUE(FSending);
+  const std::vector<QString> told = FPrompts.Texts("information");
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[0].contains(U("KX-42 вместо KX-41"))) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains(U("без конфигурации"))) << told[0].toStdString();
+  EXPECT_EQ(told[1], U("Прошивка записана успешно!"));
+  RunFor(300);
+  for (const std::string& request : SentAfterLogin()) EXPECT_FALSE(StartsWith(request, "<config<#"));
+  EXPECT_EQ(FPrompts.Texts("plain"), std::vector<QString>{U("Конфигурация прочитана успешно!")});
+}
+
 TEST_F(WindowFlashTest, AHexFileGoesThroughTheConverter) {
   Start(3);
   ASSERT_TRUE(QDir(FDir.path()).mkdir("my firmware"));

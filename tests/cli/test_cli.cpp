@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -1132,6 +1133,62 @@ TEST_P(CliFlashChainTest, NothingOfTheUpdateFollowsAFailedStep) {
 INSTANTIATE_TEST_SUITE_P(Steps, CliFlashChainTest, ::testing::ValuesIn(ChainCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A configuration built for the firmware the device runs is refused, before
+// anything is sent, when the new firmware needs another editor (KX-41 2.5 to
+// 4.1, a KX-42): written after it, it would be read as another image.
+TEST_F(CliTest, FlashRefusesAConfigurationTheNewFirmwareReadsOtherwise) {
+  const fs::path file = Temp("fw.dmp");
+  Spit(file, Dmp("9.3.4.1", Blocks(2, 8)));
+  TSimDevice sim(Device(5, 2, 3, 9));
+  const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", "--config",
+                            Fixture("kx41_full.cfg").string(), file.string()});
+  EXPECT_EQ(run.Exit, 4) << run.Err;
+  EXPECT_NE(run.Err.find("KX-42 вместо KX-41"), std::string::npos) << run.Err;
+  EXPECT_EQ(Commands(sim), std::vector<std::string>{"<login<9072>>"});
+}
+
+// A ".hex" goes through the converter beside the program, as in the window;
+// without one, or when it fails, nothing is sent and the port stays shut. A
+// ".hex" is never sent as if it were a ".dmp".
+TEST_F(CliTest, FlashRunsTheConverterForAHexFile) {
+  const std::vector<std::string> blocks = Blocks(2, 8);
+  const fs::path program = Temp("tunewell-cli");
+  fs::copy_file(TW_CLI_PATH, program);
+  const fs::path hex = Temp("fw.hex");
+  Spit(hex, Dmp("9.3.2.6", blocks));  // what the converter would make of it
+  const fs::path converter = Temp("crypthex");
+  struct TRow {
+    const char* Name;
+    std::string Script;  // the converter; empty: none beside the program
+    int Exit;
+    std::string Said;
+  };
+  const TRow rows[] = {
+      {"missing", "", 4, "Программа преобразования файлов HEX не найдена."},
+      {"failing", "#!/bin/sh\nexit 3\n", 4, "код 3"},
+      {"writing nothing", "#!/bin/sh\nexit 0\n", 4, "не записала файл"},
+      {"converting", "#!/bin/sh\ncp \"$1\" \"$2\"\n", 0, kFirmwareWritten},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    fs::remove(converter);
+    fs::remove(Temp("fw.dmp"));
+    if (!row.Script.empty()) {
+      Spit(converter, row.Script);
+      fs::permissions(converter, fs::perms::owner_all);
+    }
+    TSimDevice sim(Device(5, 2, 3, 9));
+    const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", hex.string()}, {}, program.c_str());
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    EXPECT_NE(run.Err.find(row.Said), std::string::npos) << run.Err;
+    if (row.Exit == 0) {
+      EXPECT_EQ(sim.Firmware(), Joined(blocks));
+    } else {
+      EXPECT_EQ(sim.RequestCount(), 0u);
+    }
+  }
+}
+
 // Answers kxsim never gives: each is shown safely, the blocks after stay unsent.
 TEST_F(CliTest, FlashReportsOddAnswersToABlock) {
   const std::vector<std::string> blocks = Blocks(3, 8);
@@ -1458,6 +1515,52 @@ TEST_F(CliTest, VerifiedWriteReadsBackAndComparesWhatTheDeviceKept) {
       EXPECT_NE(run.Err.find("Проверка не пройдена"), std::string::npos) << run.Err;
     }
   }
+}
+
+// A command's log ends with the last frame it needed and the closing line:
+// once the device has answered, the link sends nothing it was not asked for,
+// so no poll is left cut off by the end.
+TEST_F(CliTest, TheLogEndsAtTheLastFrameTheCommandNeeded) {
+  TSimOptions options;
+  options.Image = Slurp(Fixture("kx41_full.bin"));
+  TSimDevice sim(options);
+  const fs::path log = Temp("exchange.log");
+  const TRun run =
+      RunTool({"read", "-p", sim.Path(), "--log", log.string(), "-o", Temp("r.cfg").string()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  std::vector<std::string> lines;
+  std::istringstream text(Slurp(log));
+  for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find(' ')));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), " # closed");
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with(" < <config<#")) << Slurp(log);
+  const auto login = std::find(lines.begin(), lines.end(), " > <login<****>>");
+  ASSERT_NE(login, lines.end());
+  EXPECT_EQ(std::count(login, lines.end(), " > <version<?>>"), 0) << Slurp(log);
+  const std::vector<std::string> requests = sim.Requests();
+  EXPECT_EQ(requests.back(), "<config<?>>");
+}
+
+// "-" is stdin for diff as for decode and encode.
+TEST_F(CliTest, DiffReadsStdinForADash) {
+  const std::string cfg = Slurp(Fixture("kx41_full.cfg"));
+  Spit(Temp("a.cfg"), cfg);
+  const TRun same = RunTool({"diff", Temp("a.cfg").string(), "-"}, cfg);
+  EXPECT_EQ(same.Exit, 0) << same.Err;
+  const TRun other = RunTool({"diff", "-", Temp("a.cfg").string()}, Slurp(Fixture("kx21_full.cfg")));
+  EXPECT_EQ(other.Exit, 4) << other.Err;
+}
+
+// A verified write whose read-back the device refuses says what came instead.
+TEST_F(CliTest, VerifyShowsWhatARefusedReadBackBrought) {
+  Spit(Temp("kx41.cfg"), Slurp(Fixture("kx41_full.cfg")));
+  TScriptedDevice device([](const std::string& command) -> std::string {
+    return command == "<config<?>>" ? "<busy<later>>" : "<ok<>>";
+  });
+  const TRun run = RunTool({"write", "--verify", "-p", device.Path(), Temp("kx41.cfg").string()});
+  EXPECT_EQ(run.Exit, 1) << run.Err;
+  EXPECT_NE(run.Err.find(kWriteOk), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Ответ прибора: <busy>later"), std::string::npos) << run.Err;
 }
 
 }  // namespace
