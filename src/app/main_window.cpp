@@ -63,6 +63,11 @@ const char* const CfgFilter = "Конфигурационный файл (*.cfg)
 const char* const SaveTitle = "Сохранить конфигурацию в файл";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
+const char* const FlashRunningCaption = "Идёт запись прошивки";
+const char* const FlashRunningQuestion =
+    "Прошивка записывается: принято блоков %1 из %2.\n"
+    "Если закрыть программу сейчас, запись прервётся и прибор останется с недописанной "
+    "прошивкой: он может перестать работать.\n\nВсё равно закрыть программу?";
 }  // namespace txt
 
 QString U(const char* text) {
@@ -306,6 +311,12 @@ void TfrmMain::BuildControls() {
   pnlKX = new QWidget(this);
   pnlKX->setObjectName("pnlKX");
   pnlKX->setGeometry(177, 0, 621 - 177, 546);
+  lblNoEditor = new QLabel(pnlKX);
+  lblNoEditor->setObjectName("lblNoEditor");
+  lblNoEditor->setWordWrap(true);
+  lblNoEditor->setAlignment(Qt::AlignCenter);
+  lblNoEditor->setGeometry(24, 100, pnlKX->width() - 48, 120);
+  lblNoEditor->hide();
   pnlKXTitle = new QWidget(pnlKX);
   pnlKXTitle->setObjectName("pnlKXTitle");
   pnlKXTitle->setGeometry(0, 0, pnlKX->width(), 41);
@@ -644,6 +655,12 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
       frame->show();
       frame->Init(choice.Variant);
     }
+    // A blank panel would look like a fault of the program: it says what the
+    // device reported and that no editor serves it.
+    lblNoEditor->setText(U("Прибор сообщил аппаратную версию ") + U(hw) + U(" и версию ПО ") +
+                         U(sw) + U(".\nДля этих версий в программе нет редактора конфигурации: "
+                                   "её нельзя прочитать, изменить или записать."));
+    lblNoEditor->setVisible(FEditor == nullptr);
     const bool on = FConfig != nullptr && FLinkState == lsLoggedIn;
     btnConfigRead->setEnabled(on);
     btnConfigSave->setEnabled(on);
@@ -867,6 +884,16 @@ void TfrmMain::btnImportClick() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   TTickPause pause(tmrRefresh);
+  // Leaving in the middle of an update leaves a device with half a firmware:
+  // only the technician's explicit choice, with the risk said, does that.
+  if (FFlashDialog != nullptr && FFlashDialog->Sending() &&
+      !FPrompts->Confirm(U(txt::FlashRunningCaption),
+                         U(txt::FlashRunningQuestion)
+                             .arg(FFlashDialog->Acknowledged())
+                             .arg(FFlashDialog->Blocks()))) {
+    event->ignore();
+    return;
+  }
   if (IsUnsaved() && !FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::ExitQuestion))) {
     event->ignore();
     return;

@@ -71,6 +71,7 @@ class TfrmMain : public QWidget {
   QWidget* pnlKX;
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
+  QLabel* lblNoEditor;  // shown when no editor serves the device
   QTimer* tmrRefresh;
 
   void SendCommand(const std::string& text);

@@ -1,5 +1,6 @@
 #include "session/protocol.h"
 
+#include "editors/firmware_file.h"
 #include "link/codec.h"
 
 std::string VersionRequest() {
@@ -31,7 +32,7 @@ std::string GidWriteRequest(std::string_view gid) {
 }
 
 std::string FirmwareInitRequest() {
-  return TextFrame(kInitCommand, "");
+  return kFirmwareInitCommand;
 }
 
 std::string StatusEntry(std::string_view command, std::string_view status) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/codec.h"
+#include "session/protocol.h"
 
 // The longest image a "config" frame carries: its payload is the image and
 // one checksum byte.
@@ -20,7 +21,7 @@ struct TSimOptions {
   std::uint8_t SwMajor = 2;
   std::uint8_t HwMinor = 3;
   std::uint8_t HwMajor = 9;
-  std::string Password = "9072";           // access password
+  std::string Password = kDefaultPassword;  // access password
   std::string Image;                       // configuration image; empty gives 194 zero bytes
                                            // (at most kMaxSimImage bytes)
   std::string Gid = std::string(6, '\0');  // 6 bytes, most significant first

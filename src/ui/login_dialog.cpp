@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 #include "ui/dialog_parts.h"
@@ -23,10 +25,20 @@ TfrmLogin::TfrmLogin(QWidget* owner, std::function<void(const QString&)> sendLog
   btnOK->setDefault(true);
   connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
 
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(edtPass, 1);
-  layout->addWidget(btnOK);
-  resize(280, 60);
+  // Shown only after the device refused the factory password: it says so,
+  // and what is asked for.
+  lblPass = new QLabel(QString::fromUtf8("Прибор не принял пароль по умолчанию.\n"
+                                         "Введите пароль доступа к прибору (до 8 символов):"),
+                       this);
+  lblPass->setObjectName("lblPass");
+  lblPass->setBuddy(edtPass);
+  auto* row = new QHBoxLayout;
+  row->addWidget(edtPass, 1);
+  row->addWidget(btnOK);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblPass);
+  layout->addLayout(row);
+  resize(320, 90);
 }
 
 void TfrmLogin::btnOKClick() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -16,6 +17,7 @@ class TfrmLogin : public QDialog {
   // `sendLogin` is the main window's SendLogin.
   TfrmLogin(QWidget* owner, std::function<void(const QString&)> sendLogin);
 
+  QLabel* lblPass;  // what is asked for
   QLineEdit* edtPass;
   QPushButton* btnOK;
 

@@ -84,8 +84,13 @@ TEST_F(WindowFilesTest, VersionReportsCreateKeepAndReplaceTheEditor) {
   EXPECT_EQ(Fake(*FWindow)->Variant, 2);
   EXPECT_EQ(FFactory.Kinds, (std::vector<TEditorKind>{TEditorKind::KX41, TEditorKind::KX41}));
 
+  EXPECT_TRUE(FWindow->lblNoEditor->isHidden());
   FWindow->DispatchReply(VersionReply(0x01, 0x02, 0x00, 0x03));
   EXPECT_EQ(FWindow->lblVersion->text(), U("Прибор v3.0    FirmWare v 2.1"));
+  // Not a blank panel: what the device said, and that nothing serves it.
+  EXPECT_FALSE(FWindow->lblNoEditor->isHidden());
+  EXPECT_TRUE(FWindow->lblNoEditor->text().contains(U("аппаратную версию 3.0 и версию ПО 2.1")));
+  EXPECT_TRUE(FWindow->lblNoEditor->text().contains(U("нет редактора")));
   EXPECT_EQ(FWindow->Editor(), nullptr);
   EXPECT_EQ(FWindow->Config(), nullptr);
   EXPECT_TRUE(FWindow->btnExport->isEnabled());

@@ -226,6 +226,33 @@ TEST_F(WindowFlashTest, TheConfigurationFollowsTheFirmwareWhenChosen) {
 // The converter gets the ".hex" path and the ".dmp" path as two arguments,
 // blanks and all; a converter that fails sends nothing, even when an old
 // ".dmp" lies beside the ".hex".
+// Closing the window while blocks are on their way asks first, naming the
+// risk; only a yes lets the window go.
+TEST_F(WindowFlashTest, ClosingDuringAnUpdateAsksFirst) {
+  Start(3);
+  FSim->SetAnswerDelay(40);  // time to try closing while the blocks go
+  std::string file = "<version<9.3.2.6>>\n";
+  for (char seed = 1; seed <= 30; ++seed) file += FwLine(Block(8, seed));
+  FPrompts.Answers = {true, false};  // the version change yes, the first close no
+  bool keptOpen = false;
+  FPrompts.OnExec = [&](QDialog& dialog) {
+    auto& flash = dynamic_cast<TfrmFlash&>(dialog);
+    FPrompts.Files.push_back(Write("fw.dmp", file));
+    flash.btnFlashClick();
+    EXPECT_TRUE(flash.Sending());
+    keptOpen = !FWindow->close();
+    EXPECT_TRUE(flash.Sending());
+    EXPECT_TRUE(WaitUntil([&] { return flash.Ended(); }));
+    return flash.result();
+  };
+  FWindow->btnFlash->click();
+  EXPECT_TRUE(keptOpen);
+  const std::vector<QString> asked = FPrompts.Texts("confirm");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[1].contains(U("недописанной прошивкой"))) << asked[1].toStdString();
+  EXPECT_EQ(FPrompts.Texts("information"), std::vector<QString>{U("Прошивка записана успешно!")});
+}
+
 // Firmware that needs another editor (KX-41 2.5 to 4.1, a KX-42) reads
 // another image: the update goes, the configuration built for 2.5 does not,
 // and the technician is told why before anything is sent.

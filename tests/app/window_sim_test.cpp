@@ -120,6 +120,9 @@ TEST_F(WindowSimTest, RefusedPasswordsShowTheDialogThenTheMessage) {
   EXPECT_TRUE(FPrompts.Texts("plain").empty());  // the first refusal only shows the dialog
 
   TfrmLogin* dialog = FWindow->LoginDialog();
+  // It says what it asks for, and why.
+  EXPECT_TRUE(dialog->lblPass->text().contains(U("пароль доступа"))) << dialog->lblPass->text().toStdString();
+  EXPECT_EQ(dialog->lblPass->buddy(), dialog->edtPass);
   dialog->edtPass->setText("0000");
   dialog->btnOK->click();
   ASSERT_TRUE(WaitUntil([&] { return !FPrompts.Texts("plain").empty(); }));
