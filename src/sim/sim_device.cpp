@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "editors/editor_select.h"
 #include "link/codec.h"
 
 namespace {
@@ -67,6 +68,13 @@ constexpr const char* kOk = "<ok<>>";
 constexpr const char* kError = "<error<>>";
 constexpr const char* kNotLoggedIn = "<error<4>>";
 constexpr const char* kBadCrc = "<error<crc>>";
+constexpr const char* kBadLength = "<error<len>>";
+
+// The four bytes of the version report, in the device's order.
+std::string VersionReport(const TSimOptions& o) {
+  return {static_cast<char>(o.SwMinor), static_cast<char>(o.SwMajor), static_cast<char>(o.HwMinor),
+          static_cast<char>(o.HwMajor)};
+}
 
 // "<" + name + "<#" + EncodeLength7(n) + bytes + ">>" without a checksum, the
 // way the device reports its own data.
@@ -310,9 +318,7 @@ struct TSimDevice::TImpl {
 
     if (name == "version" || name == "login") EndUpdate();
     if (name == "version") {
-      const char v[4] = {static_cast<char>(FOptions.SwMinor), static_cast<char>(FOptions.SwMajor),
-                         static_cast<char>(FOptions.HwMinor), static_cast<char>(FOptions.HwMajor)};
-      return DataFrame("version", std::string_view(v, 4));
+      return DataFrame("version", VersionReport(FOptions));
     }
     if (name == "login") {
       FLoggedIn = !binary && value == FPassword;
@@ -327,6 +333,7 @@ struct TSimDevice::TImpl {
     std::string data;
     if (name == "password") {
       if (binary) return kError;
+      if (value.size() > kMaxSimPassword) return kBadLength;
       FPassword = value;
       return kOk;
     }
@@ -351,6 +358,10 @@ struct TSimDevice::TImpl {
     if (name == "config") {
       if (!binary) return value == "?" ? BinaryFrame("config", FImage) : kError;
       if (!CheckedData(value, data)) return kBadCrc;
+      // Asked afresh each time: a firmware update or SetVersion may have
+      // made it another model.
+      const std::size_t length = ModelImageLength(FOptions);
+      if (length != 0 && data.size() != length) return kBadLength;
       if (!FOptions.WriteError.empty()) return "<error<" + FOptions.WriteError + ">>";
       FLastWritten = data;
       const int at = FOptions.AlterWrittenByte;
@@ -469,6 +480,11 @@ struct TSimDevice::TImpl {
 
   std::thread FThread;
 };
+
+std::size_t ModelImageLength(const TSimOptions& options) {
+  const TVersions versions = VersionsFromReport(VersionReport(options));
+  return ImageLength(ChooseEditor(versions.Hw, versions.Sw));
+}
 
 TSimDevice::TSimDevice(TSimOptions options) : FImpl(std::make_unique<TImpl>(std::move(options))) {}
 
