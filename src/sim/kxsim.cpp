@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "Simulated KX device on a pseudo-terminal; prints its path, runs until Ctrl+C.\n"
     "  --hw MAJOR.MINOR      hardware version (default 9.3)\n"
     "  --sw MAJOR.MINOR      firmware version (default 2.5)\n"
-    "  --password TEXT       access password (default 9072)\n"
+    "  --password TEXT       access password, at most 8 characters (default 9072)\n"
     "  --image FILE          configuration image (default: zero bytes, as many as the\n"
     "                        editor for the versions has; 194 without one)\n"
     "  --gid HEX12           GID, 12 hex digits (default 000000000000)\n"
