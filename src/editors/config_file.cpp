@@ -41,6 +41,10 @@ std::string CannotWrite(const std::string& path, int err) {
   return "Не удалось записать файл «" + path + "»: " + SystemError(err);
 }
 
+std::string NotWritable(const std::string& path) {
+  return "Нет прав на запись в файл «" + path + "».";
+}
+
 // Writes all of `content`, retrying short writes and interruptions.
 bool WriteAll(int fd, const std::string& content) {
   std::size_t done = 0;
@@ -234,6 +238,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
   struct stat resolved {};
   if (exists && (::stat(target.c_str(), &resolved) != 0 || !SameFile(seen, resolved)))
     return WriteInPlace(path, content, error);
+  // The rename below asks only the directory's permission: a file the user
+  // may not write (read-only, or another user's) would be replaced all the same.
+  if (exists && S_ISREG(seen.st_mode) && ::access(target.c_str(), W_OK) != 0) {
+    const int denied = errno;
+    error = denied == EACCES ? NotWritable(path) : CannotWrite(path, denied);
+    return false;
+  }
   return ReplaceFile(target, path, content, error);
 }
 #endif

@@ -44,7 +44,8 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 // over it. A symbolic link (or a chain of them) is followed and the file it
 // leads to is replaced, so the link stays. What exists and is neither a
 // regular file nor a directory (a pipe, a terminal, "/dev/stdout") is written
-// into as it is. False and a Russian `error` on failure.
+// into as it is. A replaced file keeps its permissions; one the user may not
+// write is refused and left alone. False and a Russian `error` on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
 
 // The frame that writes a configuration image to the device:

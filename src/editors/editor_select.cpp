@@ -176,3 +176,11 @@ std::unique_ptr<IKXConfig> CreateConfigModel(TEditorKind kind) {
   }
   return nullptr;
 }
+
+std::size_t ImageLength(const TEditorChoice& choice) {
+  const std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  if (!model) return 0;
+  // A model's defaults always fit its fields, so this never throws.
+  model->Init(choice.Variant);
+  return model->ToDevice().size();
+}

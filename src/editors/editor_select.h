@@ -2,6 +2,7 @@
 // versions. Shared by the window and the command line.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,3 +44,7 @@ TVersions TypicalVersions(std::string_view model);
 // A new configuration model of that kind, not yet initialised; nullptr for
 // None and for kinds that have no model yet. Call Init(variant) on it.
 std::unique_ptr<IKXConfig> CreateConfigModel(TEditorKind kind);
+
+// The length of the configuration image the editor and variant read and
+// write (without the checksum byte); 0 for None and kinds without a model.
+std::size_t ImageLength(const TEditorChoice& choice);

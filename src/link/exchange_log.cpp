@@ -29,7 +29,7 @@ std::string Escaped(std::string_view bytes) {
 
 }  // namespace
 
-TExchangeLog::TExchangeLog(const std::string& path) {
+TExchangeLog::TExchangeLog(const std::string& path) : FPath(path) {
   FFile = std::fopen(path.c_str(), "ab");
   if (FFile == nullptr)
     FError = "Не удалось открыть журнал обмена «" + path + "»: " + std::strerror(errno);
@@ -39,6 +39,11 @@ TExchangeLog::~TExchangeLog() {
   std::lock_guard lock(FMutex);
   EndRun();
   if (FFile) std::fclose(FFile);
+}
+
+std::string TExchangeLog::Error() const {
+  std::lock_guard lock(FMutex);
+  return FError;
 }
 
 std::string TExchangeLog::Shown(std::string_view frame) {
@@ -64,15 +69,18 @@ std::string TExchangeLog::Stamp() const {
 }
 
 void TExchangeLog::Line(char mark, std::string_view text) {
-  if (!FFile) return;
+  // After a failure the lines would only fail again; the first error stays.
+  if (!FFile || FFailed) return;
   std::string line = Stamp();
   line += ' ';
   line += mark;
   line += ' ';
   line.append(text);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), FFile);
-  std::fflush(FFile);
+  if (std::fwrite(line.data(), 1, line.size(), FFile) != line.size() || std::fflush(FFile) != 0) {
+    FError = "Не удалось записать журнал обмена «" + FPath + "»: " + std::strerror(errno);
+    FFailed = true;
+  }
 }
 
 void TExchangeLog::EndRun() {

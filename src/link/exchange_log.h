@@ -12,8 +12,14 @@
 // mark is "#". Idle polls answered the same way as the poll before them are
 // not written one by one: the run is written as one line saying how many
 // there were once it ends. The file is appended to.
+//
+// A line that cannot be written or flushed (a full disk, "/dev/full") marks
+// the log as failed and the lines after it are dropped: nothing is thrown at
+// the exchange thread, which goes on without its log, and the log's owner
+// learns of it through Failed() and Error(), from any thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -29,8 +35,10 @@ class TExchangeLog {
   TExchangeLog& operator=(const TExchangeLog&) = delete;
 
   bool IsOpen() const { return FFile != nullptr; }
-  const std::string& Error() const { return FError; }
-  bool Failed() const { return false; }
+  // True once a line could not be written; it stays so.
+  bool Failed() const { return FFailed; }
+  // Why the file could not be opened or written (Russian); empty while neither.
+  std::string Error() const;
 
   // Starts the clock: "# port opened PATH".
   void PortOpened(const std::string& path);
@@ -53,9 +61,11 @@ class TExchangeLog {
   void EndRun();
   std::string Stamp() const;
 
-  std::mutex FMutex;
+  mutable std::mutex FMutex;
+  std::string FPath;
   std::FILE* FFile = nullptr;
-  std::string FError;
+  std::string FError;  // under FMutex once the log is shared
+  std::atomic<bool> FFailed{false};
   std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
   // The last idle poll written in full and its answer, and how many
   // identical ones followed it unwritten.

@@ -12,15 +12,14 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "editors/cp1251.h"
-#include "editors/editor_select.h"
 #include "link/codec.h"
 #include "sim/sim_device.h"
 
@@ -31,7 +30,7 @@ constexpr const char* kUsage =
     "Simulated KX device on a pseudo-terminal; prints its path, runs until Ctrl+C.\n"
     "  --hw MAJOR.MINOR      hardware version (default 9.3)\n"
     "  --sw MAJOR.MINOR      firmware version (default 2.5)\n"
-    "  --password TEXT       access password (default 9072)\n"
+    "  --password TEXT       access password, at most 8 characters (default 9072)\n"
     "  --image FILE          configuration image (default: zero bytes, as many as the\n"
     "                        editor for the versions has; 194 without one)\n"
     "  --gid HEX12           GID, 12 hex digits (default 000000000000)\n"
@@ -54,6 +53,19 @@ constexpr const char* kUsage =
   std::exit(2);
 }
 
+[[noreturn]] void Usage() {
+  std::cout << kUsage << std::flush;
+  std::exit(0);
+}
+
+// One command-line option: its name, whether a value follows it, and what it
+// does with the option's name (for messages) and its value.
+struct TOption {
+  std::string_view Name;
+  bool TakesValue;
+  std::function<void(const std::string& option, const std::string& value)> Apply;
+};
+
 int ToInt(const std::string& option, const std::string& text, int low, int high) {
   try {
     std::size_t used = 0;
@@ -74,10 +86,7 @@ void ToVersion(const std::string& option, const std::string& text, std::uint8_t&
   minor = static_cast<std::uint8_t>(ToInt(option, text.substr(dot + 1), 0, 255));
 }
 
-// The longest image a "config" frame carries: the payload also holds the checksum.
-constexpr std::size_t kMaxImage = kMaxPayloadLength - 1;
-
-// The image file, refused unless it is a regular file of 1 to kMaxImage bytes.
+// The image file, refused unless it is a regular file of 1 to kMaxSimImage bytes.
 // Only that much is ever read: "/dev/zero" or a pipe would otherwise never end.
 std::string ReadImage(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -87,7 +96,7 @@ std::string ReadImage(const std::string& path) {
     close(fd);
     Fail("the image \"" + path + "\" is not a regular file");
   }
-  std::string image(kMaxImage + 1, '\0');
+  std::string image(kMaxSimImage + 1, '\0');
   std::size_t got = 0;
   while (got < image.size()) {
     const ssize_t n = read(fd, image.data() + got, image.size() - got);
@@ -102,8 +111,8 @@ std::string ReadImage(const std::string& path) {
   }
   close(fd);
   if (got == 0) Fail("the image file is empty");
-  if (got > kMaxImage)
-    Fail("the image file holds more than " + std::to_string(kMaxImage) +
+  if (got > kMaxSimImage)
+    Fail("the image file holds more than " + std::to_string(kMaxSimImage) +
          " bytes, the most a configuration frame carries");
   image.resize(got);
   return image;
@@ -128,14 +137,7 @@ std::string KeyValue(std::uint64_t n) {
 // every model can read the device as it starts; the simulator's own default
 // for versions without an editor model.
 std::string DefaultImage(const TSimOptions& options) {
-  const char report[] = {static_cast<char>(options.SwMinor), static_cast<char>(options.SwMajor),
-                         static_cast<char>(options.HwMinor), static_cast<char>(options.HwMajor)};
-  const TVersions versions = VersionsFromReport(std::string_view(report, sizeof report));
-  const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
-  const std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
-  if (!model) return {};
-  model->Init(choice.Variant);
-  return std::string(model->ToDevice().size(), '\0');
+  return std::string(ModelImageLength(options), '\0');
 }
 
 }  // namespace
@@ -148,55 +150,85 @@ int main(int argc, char** argv) {
   int gapMs = 40;
   std::optional<int> keyEverySeconds;
 
+  const TOption table[] = {
+      {"--help", false, [](const std::string&, const std::string&) { Usage(); }},
+      {"-h", false, [](const std::string&, const std::string&) { Usage(); }},
+      {"--hw", true,
+       [&](const std::string& o, const std::string& v) {
+         ToVersion(o, v, options.HwMajor, options.HwMinor);
+       }},
+      {"--sw", true,
+       [&](const std::string& o, const std::string& v) {
+         ToVersion(o, v, options.SwMajor, options.SwMinor);
+       }},
+      {"--password", true,
+       [&](const std::string& o, const std::string& v) {
+         // The device compares the bytes it receives, which the program sends
+         // in Windows-1251; a UTF-8 password could never be matched.
+         std::string problem;
+         if (!DevicePassword(v, options.Password, problem)) Fail(o + ": " + problem);
+         if (options.Password.size() > kMaxSimPassword)
+           Fail(o + ": at most " + std::to_string(kMaxSimPassword) +
+                " characters, as the device holds");
+       }},
+      {"--image", true,
+       [&](const std::string&, const std::string& v) { options.Image = ReadImage(v); }},
+      {"--gid", true,
+       [&](const std::string& o, const std::string& v) { options.Gid = SixBytes(o, v); }},
+      {"--key", true,
+       [&](const std::string& o, const std::string& v) {
+         options.KeysAfterLogin.push_back(SixBytes(o, v));
+       }},
+      {"--write-error", true,
+       [&](const std::string& o, const std::string& v) {
+         // Shown by the program as Windows-1251 text, as a device sends it.
+         options.WriteError = Utf8ToCp1251(v);
+         if (options.WriteError.empty()) Fail(o + ": the detail must not be empty");
+       }},
+      {"--unpaced", false, [&](const std::string&, const std::string&) { options.Paced = false; }},
+      {"--silent", false, [&](const std::string&, const std::string&) { silent = true; }},
+      {"--noise", true, [&](const std::string&, const std::string& v) { noise = v; }},
+      {"--bursts", true,
+       [&](const std::string& o, const std::string& v) { bursts = ToInt(o, v, 1, 1000); }},
+      {"--gap", true,
+       [&](const std::string& o, const std::string& v) { gapMs = ToInt(o, v, 0, 10000); }},
+      {"--delay", true,
+       [&](const std::string& o, const std::string& v) {
+         options.AnswerDelayMs = ToInt(o, v, 0, 60000);
+       }},
+      {"--new-sw", true,
+       [&](const std::string& o, const std::string& v) {
+         ToVersion(o, v, options.NewSwMajor, options.NewSwMinor);
+       }},
+      {"--fw-error-at", true,
+       [&](const std::string& o, const std::string& v) {
+         options.FirmwareErrorAt = ToInt(o, v, 1, 1000000);
+       }},
+      {"--key-every", true,
+       [&](const std::string& o, const std::string& v) {
+         keyEverySeconds = ToInt(o, v, 1, 86400);
+       }},
+  };
+  auto find = [&](std::string_view name) -> const TOption* {
+    for (const TOption& option : table)
+      if (option.Name == name) return &option;
+    return nullptr;
+  };
+
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
+    const TOption* option = find(arg);
+    if (option == nullptr) Fail("unknown option \"" + arg + "\"");
+    std::string value;
+    if (option->TakesValue) {
       if (i + 1 >= argc) Fail(arg + ": value missing");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (arg == "--hw") {
-      ToVersion(arg, value(), options.HwMajor, options.HwMinor);
-    } else if (arg == "--sw") {
-      ToVersion(arg, value(), options.SwMajor, options.SwMinor);
-    } else if (arg == "--password") {
-      // The device compares the bytes it receives, which the program sends in
-      // Windows-1251; a UTF-8 password could never be matched.
-      std::string problem;
-      if (!DevicePassword(value(), options.Password, problem)) Fail("--password: " + problem);
-    } else if (arg == "--image") {
-      options.Image = ReadImage(value());
-    } else if (arg == "--gid") {
-      options.Gid = SixBytes(arg, value());
-    } else if (arg == "--key") {
-      options.KeysAfterLogin.push_back(SixBytes(arg, value()));
-    } else if (arg == "--write-error") {
-      // Shown by the program as Windows-1251 text, as a device sends it.
-      options.WriteError = Utf8ToCp1251(value());
-      if (options.WriteError.empty()) Fail("--write-error: the detail must not be empty");
-    } else if (arg == "--unpaced") {
-      options.Paced = false;
-    } else if (arg == "--silent") {
-      silent = true;
-    } else if (arg == "--noise") {
-      noise = value();
-    } else if (arg == "--bursts") {
-      bursts = ToInt(arg, value(), 1, 1000);
-    } else if (arg == "--gap") {
-      gapMs = ToInt(arg, value(), 0, 10000);
-    } else if (arg == "--delay") {
-      options.AnswerDelayMs = ToInt(arg, value(), 0, 60000);
-    } else if (arg == "--new-sw") {
-      ToVersion(arg, value(), options.NewSwMajor, options.NewSwMinor);
-    } else if (arg == "--fw-error-at") {
-      options.FirmwareErrorAt = ToInt(arg, value(), 1, 1000000);
-    } else if (arg == "--key-every") {
-      keyEverySeconds = ToInt(arg, value(), 1, 86400);
-    } else {
-      Fail("unknown option \"" + arg + "\"");
+      // "--noise --silent" is an option typed without its value: taken as
+      // the value, it would swallow the option the user meant.
+      if (find(argv[i + 1]) != nullptr)
+        Fail(arg + ": value missing (\"" + argv[i + 1] + "\" is an option)");
+      value = argv[++i];
     }
+    option->Apply(arg, value);
   }
 
   // Blocked before the device thread starts, so that only this thread takes them.

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "editors/editor_select.h"
 #include "link/codec.h"
 #include "session/protocol.h"
 
@@ -69,6 +70,13 @@ const std::string kOk = TextFrame(kOkStatus, "");
 const std::string kError = TextFrame(kErrorStatus, "");
 const std::string kNotLoggedIn = TextFrame(kErrorStatus, "4");
 const std::string kBadCrc = TextFrame(kErrorStatus, "crc");
+const std::string kBadLength = TextFrame(kErrorStatus, "len");
+
+// The four bytes of the version report, in the device's order.
+std::string VersionReport(const TSimOptions& o) {
+  return {static_cast<char>(o.SwMinor), static_cast<char>(o.SwMajor), static_cast<char>(o.HwMinor),
+          static_cast<char>(o.HwMajor)};
+}
 
 // "<" + name + "<#" + EncodeLength7(n) + bytes + ">>" without a checksum, the
 // way the device reports its own data.
@@ -312,9 +320,7 @@ struct TSimDevice::TImpl {
 
     if (name == kVersionCommand || name == kLoginCommand) EndUpdate();
     if (name == kVersionCommand) {
-      const char v[4] = {static_cast<char>(FOptions.SwMinor), static_cast<char>(FOptions.SwMajor),
-                         static_cast<char>(FOptions.HwMinor), static_cast<char>(FOptions.HwMajor)};
-      return DataFrame(kVersionCommand, std::string_view(v, 4));
+      return DataFrame(kVersionCommand, VersionReport(FOptions));
     }
     if (name == kLoginCommand) {
       FLoggedIn = !binary && value == FPassword;
@@ -329,6 +335,7 @@ struct TSimDevice::TImpl {
     std::string data;
     if (name == kPasswordCommand) {
       if (binary) return kError;
+      if (value.size() > kMaxSimPassword) return kBadLength;
       FPassword = value;
       return kOk;
     }
@@ -353,6 +360,10 @@ struct TSimDevice::TImpl {
     if (name == kConfigCommand) {
       if (!binary) return value == kAskArgument ? BinaryFrame(kConfigCommand, FImage) : kError;
       if (!CheckedData(value, data)) return kBadCrc;
+      // Asked afresh each time: a firmware update or SetVersion may have
+      // made it another model.
+      const std::size_t length = ModelImageLength(FOptions);
+      if (length != 0 && data.size() != length) return kBadLength;
       if (!FOptions.WriteError.empty()) return TextFrame(kErrorStatus, FOptions.WriteError);
       FLastWritten = data;
       const int at = FOptions.AlterWrittenByte;
@@ -471,6 +482,11 @@ struct TSimDevice::TImpl {
 
   std::thread FThread;
 };
+
+std::size_t ModelImageLength(const TSimOptions& options) {
+  const TVersions versions = VersionsFromReport(VersionReport(options));
+  return ImageLength(ChooseEditor(versions.Hw, versions.Sw));
+}
 
 TSimDevice::TSimDevice(TSimOptions options) : FImpl(std::make_unique<TImpl>(std::move(options))) {}
 

@@ -15,6 +15,9 @@
 // one checksum byte.
 constexpr std::size_t kMaxSimImage = kMaxPayloadLength - 1;
 
+// The longest access password the device keeps; a longer one is refused.
+constexpr std::size_t kMaxSimPassword = kMaxPasswordLength;
+
 struct TSimOptions {
   // Version report bytes: firmware minor, firmware major, hardware minor, hardware major.
   std::uint8_t SwMinor = 5;
@@ -47,6 +50,14 @@ struct TSimOptions {
   int AlterWrittenByte = -1;
 };
 
+// The length of the configuration image of the editor that `options`'
+// versions choose (without the checksum byte); 0 when they choose none.
+std::size_t ModelImageLength(const TSimOptions& options);
+
+// A device refuses what it cannot hold, answering "<error<len>>": a
+// configuration write whose image is not its model's length (any length is
+// taken when the versions choose no editor), and a password longer than
+// kMaxSimPassword. What it holds stays as it was.
 class TSimDevice {
  public:
   // Opens a pseudo-terminal and starts answering on it at once. Throws

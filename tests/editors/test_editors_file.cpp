@@ -376,6 +376,24 @@ TEST(File, WriteIntoPipesAndTerminalsInPlace) {
   ::close(master);
 }
 
+// Renaming needs only the directory's permission, so a save could replace a
+// file its user may not write. Such a file is refused and left as it was.
+TEST(File, FileTheUserMayNotWriteIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  TTempDir dir;
+  const fs::path target = dir / "conf.cfg";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(target.string(), "kept", error)) << error;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  EXPECT_FALSE(WriteFileAtomically(target.string(), "new", error));
+  EXPECT_EQ(error, "Нет прав на запись в файл «" + target.string() + "».");
+  EXPECT_EQ(Slurp(target), "kept");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
+}
+
 // A save that fails halfway through writing (the file size limit cuts the
 // write) leaves the old file as it was and no temporary file behind.
 TEST(File, SaveFailingMidwayKeepsTheOldFile) {

@@ -113,3 +113,13 @@ TEST(Select, EditorNamesAndModels) {
   EXPECT_EQ(model->ToDevice().size(), 309u);
   EXPECT_EQ(CreateConfigModel(K::None), nullptr);
 }
+
+// The length follows the variant where a model has several.
+TEST(Select, ImageLengthOfEachChoice) {
+  const std::pair<TEditorChoice, std::size_t> cases[] = {
+      {{K::None, 0}, 0},   {{K::KX21, 0}, 186}, {{K::KX22, 0}, 300},  {{K::KX22, 1}, 309},
+      {{K::KX41, 2}, 194}, {{K::KX43, 0}, 170}, {{K::KX43, 21}, 192}, {{K::KX82, 0}, 416},
+  };
+  for (const auto& [choice, length] : cases)
+    EXPECT_EQ(ImageLength(choice), length) << EditorName(choice.Kind) << " v" << choice.Variant;
+}

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +105,28 @@ TEST(ExchangeLog, AFileThatCannotBeOpenedSaysWhy) {
   EXPECT_FALSE(log.IsOpen());
   EXPECT_NE(log.Error().find(path), std::string::npos);
   log.Event("nothing happens");  // and nothing breaks
+}
+
+// "/dev/full" opens, but every write to it fails as on a full disk: the log
+// says so once and drops what follows, while the exchange goes on. The owner
+// may ask from its own thread while the exchange thread writes.
+TEST(ExchangeLog, AFileThatCannotBeWrittenSaysWhy) {
+  TExchangeLog log("/dev/full");
+  ASSERT_TRUE(log.IsOpen()) << log.Error();
+  EXPECT_FALSE(log.Failed());
+  EXPECT_EQ(log.Error(), "");
+
+  std::thread exchange([&] {
+    log.PortOpened("/dev/ttyACM0");
+    for (int i = 0; i < 100; ++i) log.Exchange("<version<?>>", "<ok<>>", false);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!log.Failed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const std::string error = log.Error();
+  exchange.join();
+  ASSERT_TRUE(log.Failed());
+  EXPECT_TRUE(error.starts_with("Не удалось записать журнал обмена «/dev/full»: ")) << error;
+  EXPECT_EQ(log.Error(), error) << "the first error stays";
 }
 
 }  // namespace

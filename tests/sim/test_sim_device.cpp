@@ -175,7 +175,7 @@ TEST(SimDevice, AnswersTheProtocolLikeADevice) {
   TPtyClient client(device.Path());
   ASSERT_TRUE(client.IsOpen()) << device.Path();
 
-  const std::string newImage = Image(200).substr(1) + "x";
+  const std::string newImage = Image(194).substr(1) + "x";  // a KX-41's length
   struct TStep {
     std::string Request;
     std::string Expected;
@@ -242,13 +242,14 @@ TEST(SimDevice, RefusedWriteKeepsTheImage) {
   TPtyClient client(device.Path());
   ASSERT_TRUE(client.IsOpen());
   ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
-  EXPECT_EQ(Exchange(client, BinaryFrame("config", "new")), "<error>7");
+  const std::string image(194, 'n');
+  EXPECT_EQ(Exchange(client, BinaryFrame("config", image)), "<error>7");
   EXPECT_EQ(device.Image(), std::string(194, '\0'));
   EXPECT_EQ(device.LastWrittenImage(), "");
 
   device.SetWriteError("");
-  EXPECT_EQ(Exchange(client, BinaryFrame("config", "new")), "<ok>");
-  EXPECT_EQ(device.LastWrittenImage(), "new");
+  EXPECT_EQ(Exchange(client, BinaryFrame("config", image)), "<ok>");
+  EXPECT_EQ(device.LastWrittenImage(), image);
 }
 
 // An image a "config" frame cannot carry is refused when it is given, instead
@@ -269,13 +270,59 @@ TEST(SimDevice, ImageTooLongForAFrameIsRefusedUpFront) {
   EXPECT_EQ(Exchange(client, "<config<?>>"), "<config>" + options.Image + Crc(options.Image));
 }
 
+// A device takes only an image of its own model's length, which follows its
+// versions; versions no editor knows take any. A refused image leaves the one
+// held as it was.
+TEST(SimDevice, TakesOnlyImagesOfItsModelsLength) {
+  TSimDevice device(Fast());
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  struct TRow {
+    const char* Model;
+    std::uint8_t Versions[4];  // as the version report has them
+    std::size_t Length;
+    const char* Answer;
+  };
+  const TRow rows[] = {
+      {"KX-41", {5, 2, 3, 9}, 193, "<error>len"}, {"KX-41", {5, 2, 3, 9}, 195, "<error>len"},
+      {"KX-41", {5, 2, 3, 9}, 416, "<error>len"}, {"KX-41", {5, 2, 3, 9}, 194, "<ok>"},
+      {"KX-81", {4, 2, 5, 7}, 194, "<error>len"}, {"KX-81", {4, 2, 5, 7}, 416, "<ok>"},
+      {"KX-22", {1, 2, 1, 6}, 300, "<error>len"}, {"KX-22", {1, 2, 1, 6}, 309, "<ok>"},
+      {"none", {0, 1, 0, 1}, 100, "<ok>"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::string(row.Model) + ", " + std::to_string(row.Length) + " bytes");
+    device.SetVersion(row.Versions[0], row.Versions[1], row.Versions[2], row.Versions[3]);
+    const std::string held = device.Image();
+    const std::string image = Image(row.Length);
+    EXPECT_EQ(Exchange(client, BinaryFrame("config", image)), row.Answer);
+    EXPECT_EQ(device.Image(), row.Answer == std::string("<ok>") ? image : held);
+  }
+}
+
+// Passwords of up to 8 characters, an empty one included; a longer one is
+// refused and the old one stays.
+TEST(SimDevice, RefusesPasswordsLongerThanItHolds) {
+  TSimDevice device(Fast());
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  EXPECT_EQ(Exchange(client, "<password<123456789>>"), "<error>len");
+  EXPECT_EQ(device.Password(), "9072");
+  EXPECT_EQ(Exchange(client, "<password<12345678>>"), "<ok>");
+  EXPECT_EQ(device.Password(), "12345678");
+  EXPECT_EQ(Exchange(client, "<password<>>"), "<ok>");
+  EXPECT_EQ(device.Password(), "");
+}
+
 TEST(SimDevice, AssemblesRequestsFromPiecesAndSkipsJunk) {
   TSimDevice device(Fast());
   TPtyClient client(device.Path());
   ASSERT_TRUE(client.IsOpen());
 
   // A configuration write whose payload holds ">>" arrives in three pieces.
-  const std::string image = "ab>>cd<<ef#" + std::string(300, 'z');
+  const std::string image = "ab>>cd<<ef#" + std::string(183, 'z');
   ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
   const std::string frame = BinaryFrame("config", image);
   client.Clear();
@@ -395,8 +442,9 @@ TEST(SimDevice, FirmwareUpdateEndsAtTheNextVersionRequest) {
   EXPECT_EQ(Exchange(client, "<version<?>>"), oldVersion);
   EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockA)), "<ok>");
   EXPECT_EQ(Exchange(client, BinaryFrame("fw", blockB)), "<ok>");
-  EXPECT_EQ(Exchange(client, BinaryFrame("config", "cfg")), "<ok>");
-  EXPECT_EQ(device.LastWrittenImage(), "cfg");
+  const std::string cfg(194, 'c');
+  EXPECT_EQ(Exchange(client, BinaryFrame("config", cfg)), "<ok>");
+  EXPECT_EQ(device.LastWrittenImage(), cfg);
   EXPECT_EQ(device.FirmwareUpdates(), 0u);
   EXPECT_TRUE(device.LoggedIn());
 

@@ -155,7 +155,10 @@ TEST_F(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
 }
 
 TEST_F(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
-  ASSERT_NO_FATAL_FAILURE(Start());
+  TSimOptions kx81;  // hardware 7.5: 416-byte images
+  kx81.HwMajor = 7;
+  kx81.HwMinor = 5;
+  ASSERT_NO_FATAL_FAILURE(Start(kx81));
   ASSERT_NO_FATAL_FAILURE(Login());
   const std::string image = Image(416);
   FTx.Push(BinaryFrame("config", image));
@@ -164,7 +167,7 @@ TEST_F(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
   EXPECT_EQ(FDevice->Image(), image);
 
   FDevice->SetWriteError("7");
-  FTx.Push(BinaryFrame("config", Image(300)));
+  FTx.Push(BinaryFrame("config", std::string(416, 'x')));
   ASSERT_TRUE(WaitForReply("<config><error>7"));
   EXPECT_EQ(FDevice->Image(), image);
   EXPECT_EQ(Count("timeout"), 0u);

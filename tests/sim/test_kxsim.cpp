@@ -1,0 +1,69 @@
+// kxsim's command line, run as the built program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs kxsim with `args` (plain words, passed through the shell). One that
+// starts serving instead of refusing is stopped after a few seconds.
+TRun RunKxsim(const std::string& args) {
+  const std::string tag = "tw-kxsim-" + std::to_string(getpid());
+  const fs::path out = fs::temp_directory_path() / (tag + ".out");
+  const fs::path err = fs::temp_directory_path() / (tag + ".err");
+  const std::string command =
+      "timeout 5 " TW_KXSIM_PATH " " + args + " </dev/null >" + out.string() + " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  TRun run;
+  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Out = Slurp(out);
+  run.Err = Slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+// An option typed where a value belongs is a forgotten value, not the value:
+// kxsim stops with a usage error before it offers a terminal.
+TEST(Kxsim, RefusesAnOptionWhereAValueBelongs) {
+  const struct {
+    const char* Args;
+    const char* Says;
+  } rows[] = {
+      {"--noise --silent", "--noise: value missing (\"--silent\" is an option)"},
+      {"--write-error --unpaced", "--write-error: value missing (\"--unpaced\" is an option)"},
+      {"--password --help", "--password: value missing (\"--help\" is an option)"},
+      {"--hw 9.3 --sw", "--sw: value missing"},
+      {"--password 123456789", "--password: at most 8 characters"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Args);
+    const TRun run = RunKxsim(row.Args);
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Out, "") << "no terminal is offered";
+    EXPECT_NE(run.Err.find(row.Says), std::string::npos) << run.Err;
+  }
+}
+
+}  // namespace
