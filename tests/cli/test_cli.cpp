@@ -1563,4 +1563,39 @@ TEST_F(CliTest, VerifyShowsWhatARefusedReadBackBrought) {
   EXPECT_NE(run.Err.find("Ответ прибора: <busy>later"), std::string::npos) << run.Err;
 }
 
+// A log that loses lines is no record: the command says so and does not end
+// as a success.
+TEST_F(CliTest, ALogThatCannotBeWrittenIsReported) {
+  TSimDevice sim;
+  const TRun run = RunTool({"info", "-p", sim.Path(), "--log", "/dev/full"});
+  EXPECT_EQ(run.Exit, 4) << run.Err;
+  EXPECT_NE(run.Err.find("/dev/full"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Out.find("editor: KX-41"), std::string::npos) << run.Out;
+}
+
+// -o does not replace a file its user may not write (exit 4, the file as it
+// was), though the folder would let a new one take its place. Run as an
+// ordinary user (root may write anything).
+TEST_F(CliTest, OutputKeepsAFileItsUserMayNotWrite) {
+  const fs::path kept = Temp("kept.cfg");
+  Spit(kept, "old");
+  std::vector<std::string> args{"decode", "--hw", "9.3", "--sw", "2.5",
+                                Fixture("kx41_full.bin").string(), "-o", kept.string()};
+  const char* program = TW_CLI_PATH;
+  if (geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(kept.c_str(), kNobody, kNobody), 0);
+    fs::permissions(FDir, fs::perms::all);
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", TW_CLI_PATH});
+    program = "/usr/bin/setpriv";
+    if (!fs::exists(program)) GTEST_SKIP() << "setpriv is needed to run as an ordinary user";
+  }
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read);
+  const TRun run = RunTool(args, {}, program);
+  EXPECT_EQ(run.Exit, 4) << run.Err;
+  EXPECT_NE(run.Err.find("Нет прав на запись"), std::string::npos) << run.Err;
+  EXPECT_EQ(Slurp(kept), "old");
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
 }  // namespace
