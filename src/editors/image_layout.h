@@ -439,15 +439,17 @@ struct TImageLayout {
   std::span<const TImageField<D>> Fields;
 
   // Fills `data` from the first Size bytes of `image`. Throws TImageTooShort
-  // for a shorter image. An image of exactly Size + 1 bytes is the device's
-  // frame payload, the image and its Crc8: a wrong checksum throws
-  // TImageChecksum. Bytes past Size are otherwise ignored. `data` is
-  // untouched whenever Read throws.
+  // for a shorter image. An image of exactly Size bytes is a raw image (a
+  // file) and has no checksum; anything longer is the device's frame
+  // payload, whose last byte is the Crc8 of every byte before it, however
+  // many the firmware sends: a wrong one throws TImageChecksum. Checking it
+  // only at one length would let a damaged reply with one byte more through.
+  // `data` is untouched whenever Read throws.
   void Read(std::string_view image, D& data, int variant = 0) const {
     if (image.size() < Size) throw TImageTooShort(image.size(), Size);
-    if (image.size() == Size + 1) {
-      const auto received = static_cast<std::uint8_t>(image[Size]);
-      const std::uint8_t computed = Crc8(image.substr(0, Size));
+    if (image.size() > Size) {
+      const auto received = static_cast<std::uint8_t>(image.back());
+      const std::uint8_t computed = Crc8(image.substr(0, image.size() - 1));
       if (received != computed) throw TImageChecksum(received, computed);
     }
     D next = data;

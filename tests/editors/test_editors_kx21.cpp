@@ -278,8 +278,10 @@ TEST(KX21, ImageLengths) {
     EXPECT_EQ(c.ToJson(), before) << "nothing changed after a " << len << "-byte image";
   }
 
+  // Bytes a device sends past the image count only towards the checksum.
   TKX21Config fresh = Fresh();
-  fresh.FromDevice(image + "\x07\x07 and whatever follows");
+  const std::string longer = image + "\x07\x07 and whatever follows";
+  fresh.FromDevice(longer + static_cast<char>(Crc8(longer)));
   EXPECT_EQ(fresh.ToDevice(), image);
   fresh.Init(0);
   fresh.FromDevice(image + static_cast<char>(Crc8(image)));

@@ -99,11 +99,11 @@ TEST(KX22, ImageLengthByVariant) {
 
 // A variant 0 device has no internet option and no object number: what the
 // editor held before (the default "123456") does not survive a read, and
-// bytes past the 300 are not looked at.
+// bytes past the 300 count only towards the checksum.
 TEST(KX22, VariantZeroReadsNoObjectNumber) {
   TKX22Config c = Fresh(0);
   ASSERT_EQ(c.Data().ObjectId, "123456");
-  c.FromDevice(FullImage());
+  c.FromDevice(FullImage() + static_cast<char>(Crc8(FullImage())));
   EXPECT_FALSE(c.Data().PublicTcp);
   EXPECT_EQ(c.Data().ObjectId, "");
   EXPECT_EQ(c.ToDevice(), FullImage().substr(0, 300));

@@ -460,7 +460,8 @@ TEST(KX81, ImageLengths) {
   fresh.FromDevice(image + static_cast<char>(Crc8(image)));
   EXPECT_EQ(fresh.Data(), before);
   fresh.Init(0);
-  fresh.FromDevice(image + "\x01\x02 trailing");
+  const std::string longer = image + "\x01\x02 trailing";
+  fresh.FromDevice(longer + static_cast<char>(Crc8(longer)));
   EXPECT_EQ(fresh.Data(), before);
 }
 
