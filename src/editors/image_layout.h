@@ -47,7 +47,7 @@ struct TImageField {
   }
   // In the variants without this row, reading sets its member as if its bytes
   // were all 0: a setting the device lacks shows empty, not as the editor
-  // held it before.
+  // held it before (TImageLayout::ClearAbsent).
   constexpr TImageField ZeroedElsewhere() const {
     TImageField f = *this;
     f.ZeroElsewhere = true;
@@ -454,14 +454,24 @@ struct TImageLayout {
     }
     D next = data;
     for (const auto& f : Fields) {
-      if (!InVariant(f.Variants, variant)) {
-        if (f.ZeroElsewhere) f.Read(f, std::string(f.Width, '\0'), next);
-        continue;
-      }
+      if (!InVariant(f.Variants, variant)) continue;
       CheckBounds(f);
       f.Read(f, image.substr(f.Offset, f.Width), next);
     }
+    ClearAbsent(next, variant);
     data = std::move(next);
+  }
+
+  // Sets the members of the rows marked ZeroedElsewhere that this variant
+  // lacks as Read does: as if their bytes were all 0. A model applies it
+  // wherever its data comes from (its defaults, a file), so that what this
+  // variant's device cannot keep already stands as the device will give it
+  // back, and a configuration written reads back as it was shown.
+  void ClearAbsent(D& data, int variant) const {
+    for (const auto& f : Fields) {
+      if (!InVariant(f.Variants, variant) && f.ZeroElsewhere)
+        f.Read(f, std::string(f.Width, '\0'), data);
+    }
   }
 
   // A new image of exactly Size bytes; bytes no row writes are 0. Throws

@@ -89,7 +89,7 @@ TEST(KX21, InitGivesTheDefaultsImage) {
     unsigned Value;
   };
   const TByte bytes[] = {
-      {5, 0},  {6, 5},  {7, 1},  {8, 0},  {9, 3},   {10, 4},  {11, 1},  {12, 0},  {13, 1},
+      {5, 0},  {6, 5},  {7, 1},  {8, 0},  {9, 3},   {10, 4},  {11, 1},  {12, 1},  {13, 1},
       {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 30}, {19, 30}, {20, 7},  {21, 1},  {22, 1},
       {23, 1}, {24, 0}, {38, 0}, {52, 0}, {66, 0},  {100, 0}, {101, 0}, {102, 2}, {103, 0},
   };
@@ -102,7 +102,7 @@ TEST(KX21, InitGivesTheDefaultsImage) {
   EXPECT_EQ(image.substr(122, 64), "\"\",\"\",\"\""s + std::string(56, '\0'));
 
   EXPECT_TRUE(c.ShortLists());
-  EXPECT_EQ(c.Data().ZoneUse[0], -1);
+  EXPECT_EQ(c.Data().ZoneUse[0], 1) << "a line the image can hold";
   EXPECT_EQ(c.LineCount(0), 3);
   EXPECT_EQ(c.TypeCount(1), 2);
   EXPECT_FALSE(c.DelaysEnabled() || c.MemoryEnabled() || c.GprsControlsEnabled());

@@ -3,11 +3,14 @@
 // configuration survives a trip to the device and back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "editors/editor_select.h"
+#include "editors/field_ref.h"
 #include "editors/kx_config.h"
 #include "link/codec.h"
 #include "model_test_support.h"
@@ -97,6 +100,116 @@ TEST(Models, ReplyLongerThanTheImageEndsWithItsChecksum) {
           EXPECT_THROW(m->FromDevice(t.Make(image)), TImageChecksum);
           EXPECT_EQ(m->ToJson(), before) << "a refused reply changes nothing";
         }
+      }
+    }
+  }
+}
+
+// Where a configuration starts from: the model's factory state (Init alone),
+// a fixture file, or a fixture image read from the device.
+struct TStart {
+  const char* Name;
+  void (*Load)(IKXConfig& model, const TEditorCase& e, int variant);
+};
+const TStart kStarts[] = {
+    {"factory", [](IKXConfig&, const TEditorCase&, int) {}},
+    {"fixture file",
+     [](IKXConfig& m, const TEditorCase& e, int) {
+       ASSERT_TRUE(m.FromJson(Fixture(std::string(e.Fixture) + ".cfg"))) << m.JsonError();
+     }},
+    {"fixture image", [](IKXConfig& m, const TEditorCase& e,
+                         int variant) { m.FromDevice(FixtureImage(e, variant)); }},
+};
+
+// The members of two configuration texts that differ, one a line, as
+// "key: first -> second".
+std::string MembersThatDiffer(const std::string& first, const std::string& second) {
+  const auto a = nlohmann::ordered_json::parse(first);
+  const auto b = nlohmann::ordered_json::parse(second);
+  std::string diff;
+  for (const auto& [key, value] : a.items()) {
+    const auto other = b.find(key);
+    const std::string then = other == b.end() ? "(none)" : other->dump();
+    if (then != value.dump()) diff += key + ": " + value.dump() + " -> " + then + "\n";
+  }
+  for (const auto& [key, value] : b.items())
+    if (!a.contains(key)) diff += key + ": (none) -> " + value.dump() + "\n";
+  return diff;
+}
+
+// What was on screen is written, and the image written reads back as exactly
+// that: the next write then sends the same again.
+TEST(Models, WrittenConfigurationReadsBackAsItWasShown) {
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      for (const TStart& start : kStarts) {
+        SCOPED_TRACE(Label(e.Kind, variant) + ", " + start.Name);
+        auto shown = Made(e.Kind, variant);
+        start.Load(*shown, e, variant);
+        const std::string image = shown->ToDevice();
+        auto back = Made(e.Kind, variant);
+        back->FromDevice(image);
+        const std::string differ = MembersThatDiffer(shown->ToJson(), back->ToJson());
+        EXPECT_TRUE(differ.empty()) << differ;
+        EXPECT_EQ(back->ToDevice(), image);
+      }
+    }
+  }
+}
+
+// Bytes a model writes otherwise than it read them, on purpose, in the
+// editor variants named. Every other byte of the fixtures and the factory
+// images comes back as it was.
+struct TNormalised {
+  TEditorKind Kind;
+  std::uint32_t Variants;
+  std::size_t Offset;
+  std::size_t Length;
+  const char* Why;
+};
+const TNormalised kNormalised[] = {
+    {TEditorKind::KX42, VariantBit(0), 153, 1,
+     "firmware without auto-restore leaves anything in its byte; written as 0"},
+};
+
+bool Normalised(TEditorKind kind, int variant, std::size_t offset) {
+  for (const TNormalised& n : kNormalised) {
+    if (n.Kind == kind && InVariant(n.Variants, variant) && offset >= n.Offset &&
+        offset < n.Offset + n.Length)
+      return true;
+  }
+  return false;
+}
+
+// The offsets, as text, where two images of one model differ beyond the
+// bytes it normalises.
+std::string Differences(TEditorKind kind, int variant, const std::string& read,
+                        const std::string& written) {
+  if (read.size() != written.size())
+    return "length " + std::to_string(read.size()) + " -> " + std::to_string(written.size());
+  std::string diff;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != written[i] && !Normalised(kind, variant, i))
+      diff += std::to_string(i) + ": " + std::to_string(Byte(read, i)) + " -> " +
+              std::to_string(Byte(written, i)) + "\n";
+  }
+  return diff;
+}
+
+// An image read and written back unedited is the image that came.
+TEST(Models, UneditedImageIsWrittenBackAsItCame) {
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      const std::pair<const char*, std::string> images[] = {
+          {"factory", Made(e.Kind, variant)->ToDevice()},
+          {"fixture", FixtureImage(e, variant)},
+      };
+      for (const auto& [name, image] : images) {
+        SCOPED_TRACE(Label(e.Kind, variant) + ", " + name);
+        auto m = Made(e.Kind, variant);
+        m->FromDevice(image);
+        const std::string differ = Differences(e.Kind, variant, image, m->ToDevice());
+        EXPECT_TRUE(differ.empty()) << differ;
       }
     }
   }
