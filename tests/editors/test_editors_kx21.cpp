@@ -411,7 +411,9 @@ TEST(KX21, FileServers) {
       {"10.0.0.1:80", "10.0.0.1", "80"},
       {":", "", ""},
       {"a:b:c", "a", "b:c"},
-      {"1.2.3.4:" + std::string(120, '9'), "1.2.3.4", std::string(100, '9')},
+      // A port that is no number is cut (a number past 65535 is refused:
+      // test_editors_hostile.cpp).
+      {"1.2.3.4:" + std::string(120, 'x'), "1.2.3.4", std::string(100, 'x')},
   };
   for (const auto& c : cases) {
     TKX21Config m = Fresh();
