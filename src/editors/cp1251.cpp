@@ -107,6 +107,19 @@ std::string Utf8ToCp1251(std::string_view text) {
   return out;
 }
 
+bool CanStoreAsDeviceText(std::string_view utf8, std::string* offending) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t c = NextCodePoint(utf8, i);
+    // U+FFFD is in no code page, and a malformed sequence decodes to it.
+    if (c != 0 && (c < 0x80 || ToCp1251(c) != '?')) continue;
+    if (offending != nullptr)
+      *offending = c == 0xFFFD ? "\xEF\xBF\xBD" : std::string(utf8.substr(start, i - start));
+    return false;
+  }
+  return true;
+}
+
 bool DevicePassword(std::string_view typed, std::string& bytes, std::string& problem) {
   bytes = Utf8ToCp1251(typed);
   if (Cp1251ToUtf8(bytes) != typed) {

@@ -9,6 +9,14 @@ std::string Cp1251ToUtf8(std::string_view text);
 // Characters Windows-1251 cannot hold become '?'; malformed UTF-8 bytes too.
 std::string Utf8ToCp1251(std::string_view text);
 
+// Whether a UTF-8 text (typed into an edit, or read from a file) can be kept
+// in a device's text field exactly as it stands: every character is in
+// Windows-1251 and none is NUL. Anything else would be stored otherwise than
+// given: Utf8ToCp1251 makes the character '?', and the device ends the text
+// at a NUL. When it cannot, `offending` (if given) gets the first character
+// to blame, as UTF-8: "\0" for a NUL, U+FFFD for bytes that are no UTF-8.
+bool CanStoreAsDeviceText(std::string_view utf8, std::string* offending = nullptr);
+
 // The bytes a password typed as UTF-8 is sent as. False, with a Russian
 // `problem`, when it cannot be sent as typed: characters the device's code page
 // lacks would silently become '?', "<" or ">" would end the frame early and

@@ -107,6 +107,22 @@ std::optional<std::uint32_t> PortValue(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+bool PortOutOfRange(std::string_view text) {
+  const std::string trimmed = TrimText(text);
+  std::string_view digits = trimmed;
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return false;  // 0, whatever its sign
+  digits.remove_prefix(first);
+  if (negative || digits.size() > 5) return true;
+  std::uint32_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  return value > kMaxPort;
+}
+
 std::string TrimText(std::string_view text) {
   std::size_t b = 0;
   std::size_t e = text.size();

@@ -36,6 +36,16 @@ void IPv4ToBytes(std::span<char, 4> bytes, std::string_view text);
 // the image keeps its low 16 bits.
 std::optional<std::uint32_t> PortValue(std::string_view text);
 
+// The largest port the two bytes of an image hold.
+inline constexpr std::uint32_t kMaxPort = 65535;
+
+// A port text that is a whole number (decimal digits after an optional sign,
+// blanks around them allowed) outside 0 to kMaxPort, however long. Such a
+// number names no port: a file that gives one is refused rather than having
+// its low 16 bits written. A text that is no number at all is not out of
+// range (the editor's default port stands for it).
+bool PortOutOfRange(std::string_view text);
+
 // Blanks and control characters removed from both ends.
 std::string TrimText(std::string_view text);
 

@@ -47,7 +47,7 @@ struct TImageField {
   }
   // In the variants without this row, reading sets its member as if its bytes
   // were all 0: a setting the device lacks shows empty, not as the editor
-  // held it before.
+  // held it before (TImageLayout::ClearAbsent).
   constexpr TImageField ZeroedElsewhere() const {
     TImageField f = *this;
     f.ZeroElsewhere = true;
@@ -439,27 +439,39 @@ struct TImageLayout {
   std::span<const TImageField<D>> Fields;
 
   // Fills `data` from the first Size bytes of `image`. Throws TImageTooShort
-  // for a shorter image. An image of exactly Size + 1 bytes is the device's
-  // frame payload, the image and its Crc8: a wrong checksum throws
-  // TImageChecksum. Bytes past Size are otherwise ignored. `data` is
-  // untouched whenever Read throws.
+  // for a shorter image. An image of exactly Size bytes is a raw image (a
+  // file) and has no checksum; anything longer is the device's frame
+  // payload, whose last byte is the Crc8 of every byte before it, however
+  // many the firmware sends: a wrong one throws TImageChecksum. Checking it
+  // only at one length would let a damaged reply with one byte more through.
+  // `data` is untouched whenever Read throws.
   void Read(std::string_view image, D& data, int variant = 0) const {
     if (image.size() < Size) throw TImageTooShort(image.size(), Size);
-    if (image.size() == Size + 1) {
-      const auto received = static_cast<std::uint8_t>(image[Size]);
-      const std::uint8_t computed = Crc8(image.substr(0, Size));
+    if (image.size() > Size) {
+      const auto received = static_cast<std::uint8_t>(image.back());
+      const std::uint8_t computed = Crc8(image.substr(0, image.size() - 1));
       if (received != computed) throw TImageChecksum(received, computed);
     }
     D next = data;
     for (const auto& f : Fields) {
-      if (!InVariant(f.Variants, variant)) {
-        if (f.ZeroElsewhere) f.Read(f, std::string(f.Width, '\0'), next);
-        continue;
-      }
+      if (!InVariant(f.Variants, variant)) continue;
       CheckBounds(f);
       f.Read(f, image.substr(f.Offset, f.Width), next);
     }
+    ClearAbsent(next, variant);
     data = std::move(next);
+  }
+
+  // Sets the members of the rows marked ZeroedElsewhere that this variant
+  // lacks as Read does: as if their bytes were all 0. A model applies it
+  // wherever its data comes from (its defaults, a file), so that what this
+  // variant's device cannot keep already stands as the device will give it
+  // back, and a configuration written reads back as it was shown.
+  void ClearAbsent(D& data, int variant) const {
+    for (const auto& f : Fields) {
+      if (!InVariant(f.Variants, variant) && f.ZeroElsewhere)
+        f.Read(f, std::string(f.Width, '\0'), data);
+    }
   }
 
   // A new image of exactly Size bytes; bytes no row writes are 0. Throws

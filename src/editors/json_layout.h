@@ -23,8 +23,9 @@
 #include "link/codec.h"
 
 // A member a file cannot be read with (wrong JSON type, a required array
-// missing, a text the device would not keep). Caught by TJsonLayout::Read,
-// which then reports failure with what() as the reason: Russian, naming the key.
+// missing, a text or port the device would not keep as given). Caught by
+// TJsonLayout::Read, which then reports failure with what() as the reason:
+// Russian, naming the key.
 class TJsonShapeError : public std::runtime_error {
  public:
   // What is wrong with a member, as sentences without their full stop.
@@ -37,6 +38,27 @@ class TJsonShapeError : public std::runtime_error {
   // Why a whole text cannot be read.
   static constexpr const char* kNotObject = "В файле нет объекта JSON";
   static constexpr const char* kUnreadable = "Файл не удалось прочитать";
+
+  // Why a value cannot reach the device as the file gives it. `element`
+  // says whether the reason follows "Элемент N: " (ElementReason), which
+  // wants it from a small letter.
+  static std::string NotInCodePage(const std::string& character, bool element) {
+    return std::string(element ? "символа" : "Символа") + " «" + character +
+           "» нет в кодировке прибора Windows-1251";
+  }
+  static std::string Nul(bool element) {
+    return std::string(element ? "нулевой" : "Нулевой") +
+           " символ в тексте: прибор оборвал бы текст на нём";
+  }
+  // Ports come only in arrays, so always after "Элемент N: ".
+  static std::string NoPort(const std::string& port) {
+    return "порт " + port + " вне диапазона от 0 до " + std::to_string(kMaxPort);
+  }
+  // `reason` for element `element` (from 1) of an array member: "Элемент 2: "
+  // and the reason; the reason alone for 0, the member itself.
+  static std::string ElementReason(std::size_t element, const std::string& reason) {
+    return element == 0 ? reason : "Элемент " + std::to_string(element) + ": " + reason;
+  }
 
   TJsonShapeError(const char* key, const std::string& what)
       : std::runtime_error(what + " (ключ «" + key + "»)") {}
@@ -163,13 +185,13 @@ struct TJsonField {
                                            std::span<const TIndexRecord<D>> records) {
     return {key, &ReadIndexRecords, &WriteIndexRecords, {.Records = records}};
   }
-  // Numbers as an array of decimal texts ("3030"), one per ref, clamped to
+  // Ports as an array of decimal texts ("3030"), one per ref, clamped to
   // the range when read. The array and each of its elements are required: an
-  // element that is missing, empty or not a decimal integer fails the file
-  // rather than becoming a number nobody chose.
-  static constexpr TJsonField NumberTexts(const char* key, std::span<const TRef<D, int>> refs,
-                                          TSpinRange range) {
-    return {key, &ReadNumberTexts, &WriteNumberTexts, {.Range = range, .Numbers = refs}};
+  // element that is missing, empty, not a decimal integer or outside 0 to
+  // kMaxPort fails the file rather than becoming a port nobody chose.
+  static constexpr TJsonField PortTexts(const char* key, std::span<const TRef<D, int>> refs,
+                                        TSpinRange range) {
+    return {key, &ReadPortTexts, &WritePortTexts, {.Range = range, .Numbers = refs}};
   }
   // A hexadecimal text as the integer it stands for (an empty text as 0).
   // Read back as upper-case hexadecimal with at least as many digits as
@@ -211,10 +233,23 @@ struct TJsonField {
   [[noreturn]] static void Fail(const TJsonField& f, const std::string& what) {
     throw TJsonShapeError(f.Key, what);
   }
-  static std::string Text(const TJsonField& f, const TJson* v) {
+  // The text of a string member, or of element `element` (from 1) of an
+  // array member, as Windows-1251. One the device could not be given as it
+  // stands (a character its code page lacks, a NUL) fails the file: writing
+  // it would store "?" or cut the text, and nobody would be told.
+  static std::string Text(const TJsonField& f, const TJson* v, std::size_t element = 0) {
     if (v == nullptr) return {};
     if (!v->is_string()) Fail(f, TJsonShapeError::kNotString);
-    return Utf8ToCp1251(v->template get_ref<const std::string&>());
+    const std::string& utf8 = v->template get_ref<const std::string&>();
+    std::string offending;
+    if (!CanStoreAsDeviceText(utf8, &offending)) {
+      const bool inElement = element != 0;
+      Fail(f, TJsonShapeError::ElementReason(
+                  element, offending == std::string(1, '\0')
+                               ? TJsonShapeError::Nul(inElement)
+                               : TJsonShapeError::NotInCodePage(offending, inElement)));
+    }
+    return Utf8ToCp1251(utf8);
   }
   static bool Boolean(const TJsonField& f, const TJson* v) {
     if (v == nullptr) return false;
@@ -228,6 +263,12 @@ struct TJsonField {
   }
   static const TJson* Element(const TJson& array, std::size_t i) {
     return i < array.size() ? &array[i] : nullptr;
+  }
+  // A port of element `element` (from 1) that is a number no port has fails
+  // the file: the image would keep only its low 16 bits, or none of it.
+  static void CheckPort(const TJsonField& f, const std::string& port, std::size_t element) {
+    if (PortOutOfRange(port))
+      Fail(f, TJsonShapeError::ElementReason(element, TJsonShapeError::NoPort(port)));
   }
 
   static void ReadString(const TJsonField& f, const TJson* v, D& d) {
@@ -271,7 +312,7 @@ struct TJsonField {
   static void ReadStrings(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i)
-      f.Bind.Texts[i].Mut(d) = Text(f, Element(a, i));
+      f.Bind.Texts[i].Mut(d) = Text(f, Element(a, i), i + 1);
   }
   static TJson WriteStrings(const TJsonField& f, const D& d) {
     TJson a = TJson::array();
@@ -290,12 +331,16 @@ struct TJsonField {
   }
   static void ReadPin(const TJsonField& f, const TJson* v, D& d) {
     if (v != nullptr && !v->is_string()) Fail(f, TJsonShapeError::kNotString);
+    std::string pin;
     try {
-      f.Bind.Text.Mut(d) =
-          v == nullptr ? std::string() : PinFromFile(v->template get_ref<const std::string&>());
+      pin = v == nullptr ? std::string() : PinFromFile(v->template get_ref<const std::string&>());
     } catch (const THexError& e) {
       Fail(f, e.what());
     }
+    // Any byte is a character of the code page, but the device would end
+    // the PIN at a NUL.
+    if (pin.find('\0') != std::string::npos) Fail(f, TJsonShapeError::Nul(false));
+    f.Bind.Text.Mut(d) = pin;
   }
   static TJson WritePin(const TJsonField& f, const D& d) {
     return PinToFile(TrimText(f.Bind.Text.Get(d)));
@@ -330,12 +375,13 @@ struct TJsonField {
   static void ReadAddresses(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Addresses.size(); ++i) {
-      const std::string text = Text(f, Element(a, i));
+      const std::string text = Text(f, Element(a, i), i + 1);
       const std::size_t colon = text.find(':');
       const TAddressRef<D>& ref = f.Bind.Addresses[i];
       ref.Addr.Mut(d) = text.substr(0, colon);
       ref.Port.Mut(d) = colon == std::string::npos ? std::to_string(f.Bind.Fallback)
                                                    : text.substr(colon + 1, kMaxPortChars);
+      CheckPort(f, ref.Port.Get(d), i + 1);
     }
   }
   static TJson WriteAddresses(const TJsonField& f, const D& d) {
@@ -366,10 +412,11 @@ struct TJsonField {
   static void ReadHexStrings(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i) {
-      const std::string text = Text(f, Element(a, i));
+      const std::string text = Text(f, Element(a, i), i + 1);
       if (!text.empty() && !IsHexText(text, 2 * Bytes)) {
-        Fail(f, "Элемент " + std::to_string(i + 1) + ": ожидается пустая строка или строка из " +
-                    std::to_string(2 * Bytes) + " шестнадцатеричных цифр");
+        Fail(f, TJsonShapeError::ElementReason(i + 1, "ожидается пустая строка или строка из " +
+                                                          std::to_string(2 * Bytes) +
+                                                          " шестнадцатеричных цифр"));
       }
       f.Bind.Texts[i].Mut(d) = text.empty() ? text : HexEncode(HexDecode(text));
     }
@@ -428,18 +475,20 @@ struct TJsonField {
     if (negative) value = -value;
     return true;
   }
-  static void ReadNumberTexts(const TJsonField& f, const TJson* v, D& d) {
+  static void ReadPortTexts(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
       const TJson* e = Element(a, i);
       if (e == nullptr || !e->is_string()) Fail(f, kNotDecimalText);
+      const std::string& text = e->template get_ref<const std::string&>();
       long long n = 0;
-      if (!DecimalText(e->template get_ref<const std::string&>(), n)) Fail(f, kNotDecimalText);
+      if (!DecimalText(text, n)) Fail(f, kNotDecimalText);
+      CheckPort(f, text, i + 1);
       const auto r = f.Bind.Range;
       f.Bind.Numbers[i].Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
     }
   }
-  static TJson WriteNumberTexts(const TJsonField& f, const D& d) {
+  static TJson WritePortTexts(const TJsonField& f, const D& d) {
     TJson a = TJson::array();
     for (const auto& ref : f.Bind.Numbers) a.push_back(std::to_string(ref.Get(d)));
     return a;

@@ -68,9 +68,9 @@ class TImageTooShort : public std::runtime_error {
                            BytesWord(got) + ", а нужно " + std::to_string(want) + ".") {}
 };
 
-// An image that came with its checksum byte (one byte past the layout) when
-// that byte is not the checksum of the rest: the transfer was damaged, and
-// FromDevice refuses it. what() gives both values for the technician.
+// A reply longer than the layout whose last byte, the checksum, is not the
+// checksum of the bytes before it: the transfer was damaged, and FromDevice
+// refuses it. what() gives both values for the technician.
 class TImageChecksum : public std::runtime_error {
  public:
   TImageChecksum(unsigned received, unsigned computed)

@@ -157,6 +157,33 @@ TEST(Fields, Utf8ToCp1251ReplacesWhatTheCodePageCannotHold) {
   EXPECT_EQ(Utf8ToCp1251("\xED\xA0\x80"), "???");           // a surrogate
 }
 
+// What a typed or loaded text can be stored as in a device field unchanged,
+// and the first character to blame when it cannot.
+TEST(Fields, CanStoreAsDeviceText) {
+  struct TCase {
+    std::string Utf8;
+    std::string Offending;  // empty: it can be stored
+  };
+  const TCase cases[] = {
+      {"", ""},
+      {"Привет, Ёж! №€", ""},
+      {"\xC2\x98", ""},  // U+0098, the code page's one gap, passes through
+      {"a\xE4\xB8\xAD"
+       "b\xF0\x9F\x98\x80",
+       "\xE4\xB8\xAD"},
+      {"ab\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"12\0"
+       "3"s,
+       "\0"s},
+      {"x\xFFy", "\xEF\xBF\xBD"},  // no UTF-8 at all
+  };
+  for (const TCase& c : cases) {
+    std::string offending;
+    EXPECT_EQ(CanStoreAsDeviceText(c.Utf8, &offending), c.Offending.empty()) << c.Utf8;
+    EXPECT_EQ(offending, c.Offending) << c.Utf8;
+  }
+}
+
 TEST(Fields, ApnTriple) {
   EXPECT_EQ(ApnToText({"internet", "", ""}), R"("internet","","")");
   EXPECT_EQ(ApnToText({"", "", ""}), R"("","","")");
@@ -277,6 +304,28 @@ TEST(Fields, PortValue) {
     const auto v = PortValue(c.text);
     EXPECT_EQ(v ? static_cast<long long>(*v) : -1, c.value) << '"' << c.text << '"';
   }
+}
+
+// Files are refused for a port that is a number outside 16 bits, whatever its
+// length or sign; a text that is no number keeps standing for the default.
+TEST(Fields, PortOutOfRange) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0", false},
+      {"65535", false},
+      {"000065535", false},
+      {"65536", true},
+      {"0000065536", true},
+      {" 70000\t", true},
+      {"-1", true},
+      {"-0", false},
+      {"+80", false},
+      {"99999999999", true},
+      {std::string(40, '9'), true},
+      {"", false},
+      {"abc", false},
+      {"7000O", false},
+  };
+  for (const auto& [text, out] : cases) EXPECT_EQ(PortOutOfRange(text), out) << '"' << text << '"';
 }
 
 TEST(EventCodes, TextsAndValues) {

@@ -1,6 +1,7 @@
 // Configuration files whose members hold values of the wrong type, for every
-// editor and every member: each is refused with a reason that names the
-// member, never taken half-way or crashed on.
+// editor and every member, or values the device could not be given as they
+// stand: each is refused with a reason that names the member, never taken
+// half-way, changed silently or crashed on.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
+#include "editors/field_helpers.h"
 #include "editors/kx_config.h"
 #include "model_test_support.h"
 
@@ -41,6 +43,84 @@ TEST(HostileFiles, EveryMemberOfTheWrongTypeIsRefusedByName) {
       }
     }
   }
+}
+
+// A text the device's code page cannot hold would be written with "?" in its
+// place, one with a NUL would end there, and a port past 16 bits would keep
+// only its low ones: the file is refused instead, naming the member. What the
+// code page has ("€", Cyrillic) and the ports at the ends of the range load.
+TEST(HostileFiles, ValuesTheDeviceWouldNotGetAsGivenAreRefusedByName) {
+  using TJson = nlohmann::ordered_json;
+  const std::string nul = std::string(
+      "12\0"
+      "3",
+      4);
+  struct TCase {
+    const char* Fixture;
+    const char* Key;
+    int Element;  // -1: the member itself
+    TJson Value;
+    const char* Why;  // a part of the refusal; nullptr: the file loads
+  };
+  const TCase cases[] = {
+      // Characters Windows-1251 lacks, in every kind of text member.
+      {"kx21_full.cfg", "phone", 1, "12\u4E2D34", "«\u4E2D»"},
+      {"kx21_full.cfg", "apn", -1, "\"inter\U0001F600net\",\"\",\"\"", "«\U0001F600»"},
+      {"kx22_full.cfg", "objectid", -1, "12\U0001F600", "«\U0001F600»"},
+      {"kx41_full.cfg", "ip", 2, "\u4E2D", "«\u4E2D»"},
+      {"kx43_full.cfg", "ip", 0, "10.0.0.\u4E2D:5000", "«\u4E2D»"},
+      {"kx81_full.cfg", "passAdmin", 4, "1\U0001F600", "«\U0001F600»"},
+      {"kx81_full.cfg", "phoneCall", 0, "\u20AC\u0401\u0451", nullptr},
+      // A NUL, in a text and in the PIN a file's hexadecimal stands for.
+      {"kx21_full.cfg", "phone", 0, nul, "символ в тексте: прибор оборвал"},
+      {"kx43_full.cfg", "id", -1, nul, "символ в тексте: прибор оборвал"},
+      {"kx41_full.cfg", "pin", -1, PinToFile(nul), "символ в тексте: прибор оборвал"},
+      // Ports.
+      {"kx21_full.cfg", "ip", 0, "10.0.0.1:70000", "70000"},
+      {"kx22_full.cfg", "ip", 1, "10.0.0.1:65536", "65536"},
+      {"kx42_full.cfg", "ip", 2, "1.2.3.4:99999999999", "99999999999"},
+      {"kx43_full.cfg", "ip", 1, "1.2.3.4:-1", "-1"},
+      {"kx81_full.cfg", "portServer", 1, "65536", "65536"},
+      {"kx21_full.cfg", "ip", 0, "10.0.0.1:65535", nullptr},
+      {"kx42_full.cfg", "ip", 0, "10.0.0.1:0", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fixture) + " " + c.Key + "[" + std::to_string(c.Element) +
+                 "] = " + c.Value.dump());
+    const std::string text = Fixture(c.Fixture);
+    const TVersions versions = ReadFileVersions(text);
+    const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+    TJson changed = TJson::parse(text);
+    TJson& member = c.Element < 0 ? changed.at(c.Key) : changed.at(c.Key).at(c.Element);
+    member = c.Value;
+    const auto model = CreateConfigModel(choice.Kind);
+    model->Init(choice.Variant);
+    const std::string before = model->ToJson();
+    if (c.Why == nullptr) {
+      EXPECT_TRUE(model->FromJson(changed.dump())) << model->JsonError();
+      continue;
+    }
+    EXPECT_FALSE(model->FromJson(changed.dump()));
+    const std::string why = model->JsonError();
+    EXPECT_NE(why.find(std::string("(ключ «") + c.Key + "»)"), std::string::npos) << why;
+    EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+    EXPECT_EQ(model->ToJson(), before) << "a refused file changes nothing";
+  }
+}
+
+// The reason as the command line and the window show it.
+TEST(HostileFiles, RefusalSaysWhichElementAndWhy) {
+  const auto model = CreateConfigModel(TEditorKind::KX21);
+  model->Init(0);
+  auto j = nlohmann::ordered_json::parse(Fixture("kx21_full.cfg"));
+  j["phone"][1] = "12\u4E2D34";
+  EXPECT_FALSE(model->FromJson(j.dump()));
+  EXPECT_EQ(model->JsonError(),
+            "Элемент 2: символа «\u4E2D» нет в кодировке прибора Windows-1251 (ключ «phone»)");
+  j = nlohmann::ordered_json::parse(Fixture("kx21_full.cfg"));
+  j["ip"][0] = "10.0.0.1:70000";
+  EXPECT_FALSE(model->FromJson(j.dump()));
+  EXPECT_EQ(model->JsonError(), "Элемент 1: порт 70000 вне диапазона от 0 до 65535 (ключ «ip»)");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(KX21, InitGivesTheDefaultsImage) {
     unsigned Value;
   };
   const TByte bytes[] = {
-      {5, 0},  {6, 5},  {7, 1},  {8, 0},  {9, 3},   {10, 4},  {11, 1},  {12, 0},  {13, 1},
+      {5, 0},  {6, 5},  {7, 1},  {8, 0},  {9, 3},   {10, 4},  {11, 1},  {12, 1},  {13, 1},
       {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 30}, {19, 30}, {20, 7},  {21, 1},  {22, 1},
       {23, 1}, {24, 0}, {38, 0}, {52, 0}, {66, 0},  {100, 0}, {101, 0}, {102, 2}, {103, 0},
   };
@@ -102,7 +102,7 @@ TEST(KX21, InitGivesTheDefaultsImage) {
   EXPECT_EQ(image.substr(122, 64), "\"\",\"\",\"\""s + std::string(56, '\0'));
 
   EXPECT_TRUE(c.ShortLists());
-  EXPECT_EQ(c.Data().ZoneUse[0], -1);
+  EXPECT_EQ(c.Data().ZoneUse[0], 1) << "a line the image can hold";
   EXPECT_EQ(c.LineCount(0), 3);
   EXPECT_EQ(c.TypeCount(1), 2);
   EXPECT_FALSE(c.DelaysEnabled() || c.MemoryEnabled() || c.GprsControlsEnabled());
@@ -278,8 +278,10 @@ TEST(KX21, ImageLengths) {
     EXPECT_EQ(c.ToJson(), before) << "nothing changed after a " << len << "-byte image";
   }
 
+  // Bytes a device sends past the image count only towards the checksum.
   TKX21Config fresh = Fresh();
-  fresh.FromDevice(image + "\x07\x07 and whatever follows");
+  const std::string longer = image + "\x07\x07 and whatever follows";
+  fresh.FromDevice(longer + static_cast<char>(Crc8(longer)));
   EXPECT_EQ(fresh.ToDevice(), image);
   fresh.Init(0);
   fresh.FromDevice(image + static_cast<char>(Crc8(image)));
@@ -409,7 +411,9 @@ TEST(KX21, FileServers) {
       {"10.0.0.1:80", "10.0.0.1", "80"},
       {":", "", ""},
       {"a:b:c", "a", "b:c"},
-      {"1.2.3.4:" + std::string(120, '9'), "1.2.3.4", std::string(100, '9')},
+      // A port that is no number is cut (a number past 65535 is refused:
+      // test_editors_hostile.cpp).
+      {"1.2.3.4:" + std::string(120, 'x'), "1.2.3.4", std::string(100, 'x')},
   };
   for (const auto& c : cases) {
     TKX21Config m = Fresh();

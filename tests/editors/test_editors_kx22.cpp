@@ -97,13 +97,16 @@ TEST(KX22, ImageLengthByVariant) {
   }
 }
 
-// A variant 0 device has no internet option and no object number: what the
-// editor held before (the default "123456") does not survive a read, and
-// bytes past the 300 are not looked at.
+// A variant 0 device has no internet option and no object number: its editor
+// starts without them, what it held before does not survive a read, and
+// bytes past the 300 count only towards the checksum.
 TEST(KX22, VariantZeroReadsNoObjectNumber) {
   TKX22Config c = Fresh(0);
-  ASSERT_EQ(c.Data().ObjectId, "123456");
-  c.FromDevice(FullImage());
+  EXPECT_FALSE(c.Data().PublicTcp);
+  EXPECT_EQ(c.Data().ObjectId, "");
+  c.Data().PublicTcp = true;
+  c.Data().ObjectId = "123456";
+  c.FromDevice(FullImage() + static_cast<char>(Crc8(FullImage())));
   EXPECT_FALSE(c.Data().PublicTcp);
   EXPECT_EQ(c.Data().ObjectId, "");
   EXPECT_EQ(c.ToDevice(), FullImage().substr(0, 300));
@@ -118,7 +121,7 @@ TEST(KX22, DefaultsImage) {
   };
   const TByte bytes[] = {
       {5, 4},   {6, 5},   {7, 0},   {8, 0},      {9, 3},      {10, 4},     {11, 1},     {12, 30},
-      {13, 30}, {14, 1},  {15, 0},  {16, 1},     {17, 1},     {18, 1},     {19, 1},     {20, 0},
+      {13, 30}, {14, 1},  {15, 1},  {16, 1},     {17, 1},     {18, 1},     {19, 1},     {20, 0},
       {21, 0},  {22, 0},  {23, 1},  {24, 0},     {25, 1},     {103, 0},    {125, 0},    {130, 0},
       {131, 0}, {132, 2}, {133, 0}, {138, 0xD6}, {139, 0x0B}, {144, 0xD6}, {145, 0x0B},
   };
@@ -131,7 +134,7 @@ TEST(KX22, DefaultsImage) {
 
   const TKX22Data& d = c.Data();
   EXPECT_EQ(d.ZoneType, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(d.ZoneUse, (std::array<int, 3>{-1, 1, 1}));
+  EXPECT_EQ(d.ZoneUse, (std::array<int, 3>{1, 1, 1}));
   EXPECT_EQ(d.Keys, TKeys{});
   EXPECT_EQ(Fresh(1).ToDevice().substr(300),
             "\0"
@@ -362,12 +365,12 @@ TEST(KX22, VariantOneOnlyMembers) {
     TKX22Config c = Fresh(variant);
     TJson j = TJson::parse(c.ToJson());
     EXPECT_EQ(j["publictcp"], false) << "written in every variant";
-    EXPECT_EQ(j["objectid"], "123456");
+    EXPECT_EQ(j["objectid"], variant == 1 ? "123456" : "");
     j["publictcp"] = true;
     j["objectid"] = " 77 ";
     ASSERT_TRUE(c.FromJson(j.dump())) << c.JsonError();
     EXPECT_EQ(c.Data().PublicTcp, variant == 1);
-    EXPECT_EQ(c.Data().ObjectId, variant == 1 ? " 77 " : "123456");
+    EXPECT_EQ(c.Data().ObjectId, variant == 1 ? " 77 " : "");
     EXPECT_EQ(TJson::parse(c.ToJson())["objectid"], c.Data().ObjectId) << "not trimmed";
   }
 }

@@ -163,7 +163,8 @@ TEST(KX41, ImageLengthAndExtraBytes) {
   EXPECT_EQ(fresh.Data().Pin, "9072");
 
   c.Init(0);
-  c.FromDevice(image + "\xFF\xFF trailing bytes");
+  const std::string longer = image + "\xFF\xFF trailing bytes";
+  c.FromDevice(longer + static_cast<char>(Crc8(longer)));
   EXPECT_EQ(c.ToDevice(), image);
 }
 

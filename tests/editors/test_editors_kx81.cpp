@@ -460,7 +460,8 @@ TEST(KX81, ImageLengths) {
   fresh.FromDevice(image + static_cast<char>(Crc8(image)));
   EXPECT_EQ(fresh.Data(), before);
   fresh.Init(0);
-  fresh.FromDevice(image + "\x01\x02 trailing");
+  const std::string longer = image + "\x01\x02 trailing";
+  fresh.FromDevice(longer + static_cast<char>(Crc8(longer)));
   EXPECT_EQ(fresh.Data(), before);
 }
 
@@ -574,15 +575,17 @@ TEST(KX81, FileValues) {
     void (*Check)(const TKX81Config&);
   };
   const TCase cases[] = {
+      // Ports are clamped to the spin box's range; one that is no port at
+      // all is refused (test_editors_hostile.cpp).
       {"portServer",
-       {"70000", "0"},
+       {"65535", "0"},
        [](const TKX81Config& c) {
          EXPECT_EQ(c.Data().PortServer, (std::array<int, 2>{65000, 1}));
        }},
       {"portServer",
-       {"-5", "00080"},
+       {"00080", "-0"},
        [](const TKX81Config& c) {
-         EXPECT_EQ(c.Data().PortServer, (std::array<int, 2>{1, 80}));
+         EXPECT_EQ(c.Data().PortServer, (std::array<int, 2>{80, 1}));
        }},
       {"id", 0, [](const TKX81Config& c) { EXPECT_EQ(c.Data().ID, ""); }},
       {"id", 4660, [](const TKX81Config& c) { EXPECT_EQ(c.Data().ID, "1234"); }},

@@ -90,11 +90,12 @@ TEST_F(KX21Frame, DefaultsAfterInit) {
                                                        f.edtAPN, f.edtAPNUser, f.edtAPNPass})
     EXPECT_FALSE(gprs->isEnabled()) << gprs->objectName().toStdString();
 
-  // Zone 1 arms by the communicator: short lists, no line chosen yet.
+  // Zone 1 arms by the communicator: short lists, and the line its
+  // neighbours have (the image has no code for none).
   EXPECT_EQ(f.cbxZoneType1->currentText(), U("Постановочная коммуникатор"));
   EXPECT_EQ(Items(f.cbxZoneUse1),
             (QStringList{U("Не используется"), U("Нормально замкнут"), U("Нормально разомкнут")}));
-  EXPECT_EQ(f.cbxZoneUse1->currentIndex(), -1);
+  EXPECT_EQ(f.cbxZoneUse1->currentText(), U("Нормально замкнут"));
   EXPECT_TRUE(f.cbxZoneUse1->isEnabled());
   for (QComboBox* type : {f.cbxZoneType2, f.cbxZoneType3, f.cbxZoneType4}) {
     EXPECT_EQ(Items(type), (QStringList{U("Круглосуточная"), U("Охранная")}));

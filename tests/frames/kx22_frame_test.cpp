@@ -96,7 +96,7 @@ TEST_F(KX22Frame, PagesZonesAndVariantExtras) {
   for (QWidget* w : std::initializer_list<QWidget*>{f.spnDElayIn, f.spnDelayOut, f.spnMemory,
                                                     f.cbxZoneType1, f.cbxZoneType2, f.cbxZoneType3})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_EQ(f.cbxZoneUse1->currentIndex(), -1);
+  EXPECT_EQ(f.cbxZoneUse1->currentIndex(), 1);  // "Нормально замкнут", as the image can hold
   EXPECT_EQ(f.cbxZoneType2->count(), 4);
 
   // No line closes or resets a zone type.

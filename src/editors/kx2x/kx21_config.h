@@ -16,7 +16,10 @@ struct TKX21Data : TKX2xData {
   bool SimAdmin = true;
   bool GuardError = false;
   std::array<int, 4> ZoneType{3, 0, 0, 0};  // zone 1: kZone1Types; zones 2-4: kZoneTypes
-  std::array<int, 4> ZoneUse{-1, 1, 1, 1};  // kLineTypes
+  // kLineTypes. Zone 1 starts with a line like the others: the image has no
+  // code for no line, and the unused line it would be written as reads back
+  // with zone 1's type reset.
+  std::array<int, 4> ZoneUse{1, 1, 1, 1};
   bool operator==(const TKX21Data&) const = default;
 };
 
@@ -61,11 +64,11 @@ class TKX21Config : public IKXConfig, public TKX2x {
   // Zone 1 is "Постановочная коммуникатор": zone 1's line list holds its first
   // three entries and the zone 2-4 type lists their first two.
   bool ShortLists() const;
-  int LineCount(int zone) const;  // entries offered by zone `zone`'s line selector
-  int TypeCount(int zone) const;  // entries offered by zone `zone`'s type selector
-  bool DelaysEnabled() const;     // zone 1 arms (level or pulse)
-  bool MemoryEnabled() const;     // not ShortLists()
-  bool ZoneUse1Enabled() const;   // zone 1 does not arm
+  int LineCount(int zone) const;         // entries offered by zone `zone`'s line selector
+  int TypeCount(int zone) const;         // entries offered by zone `zone`'s type selector
+  bool DelaysEnabled() const;            // zone 1 arms (level or pulse)
+  bool MemoryEnabled() const;            // not ShortLists()
+  bool ZoneUse1Enabled() const;          // zone 1 does not arm
   bool ZoneTypeEnabled(int zone) const;  // the zone's line is not "Не используется"
   bool GprsControlsEnabled() const { return FData.Gprs; }
 

@@ -53,11 +53,13 @@ std::span<const TEventCodeDefault> KX22EventCodes() {
 }
 
 // The twin's rules change no data: no zone type locks or resets another
-// setting, so reading needs no rule run afterwards.
+// setting, so reading needs no rule run afterwards. A variant 0 device has no
+// object number: its editor starts without one, as reading it would leave it.
 void TKX22Config::Init(int variant) {
   FVariant = variant == 1 ? 1 : 0;
   FData = TKX22Data{};
   FData.Codes = BuildEventCodes(KX22EventCodes());
+  KX22ImageLayout(FVariant).ClearAbsent(FData, FVariant);
 }
 
 void TKX22Config::FromDevice(const std::string& image) {

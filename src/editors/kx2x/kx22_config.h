@@ -18,10 +18,12 @@ struct TKX22Data : TKX2xData {
   bool Tamper = false;
   bool Tones = false;  // the short protocol
   bool Squawk = false;
-  bool PublicTcp = false;           // variant 1
-  std::string ObjectId = "123456";  // variant 1; Windows-1251
+  bool PublicTcp = false;                // variant 1
+  std::string ObjectId = "123456";       // variant 1; Windows-1251
   std::array<int, 3> ZoneType{0, 0, 0};  // kZoneTypes; no list ever shrinks
-  std::array<int, 3> ZoneUse{-1, 1, 1};  // kLineTypes
+  // kLineTypes; zone 1 starts with a line, as on the KX-21: the image has
+  // no code for none.
+  std::array<int, 3> ZoneUse{1, 1, 1};
   // Key slots 1 to 14: empty, or 12 upper-case hexadecimal digits.
   std::array<std::string, 14> Keys;
   bool operator==(const TKX22Data&) const = default;

@@ -24,8 +24,11 @@ struct TKX2xData {
   std::array<std::string, 4> Phone;
   int GprsTry = 2;
   int GprsPeriod = 0;  // minutes
-  std::array<std::string, 2> Ip;    // dotted quads as typed
-  std::array<std::string, 2> Port;  // decimal texts as typed
+  // Dotted quads and decimal texts as typed. They start as an image without
+  // servers reads (no address, the default port): empty edits would be
+  // written as those and read back otherwise than they were shown.
+  std::array<std::string, 2> Ip{"0.0.0.0", "0.0.0.0"};
+  std::array<std::string, 2> Port{"3030", "3030"};
   TApnTriple Apn;
   TEventCodes Codes;  // the model's rows, in its list's order
   bool operator==(const TKX2xData&) const = default;

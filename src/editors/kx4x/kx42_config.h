@@ -36,11 +36,14 @@ struct TKX42Data {
   std::array<std::string, 4> Phone;  // edtPhone1 … edtPhone4
 
   // --- "GPRS" and "IP"
-  int GprsPeriod = 2;               // spnGprsPeriod, kGprsPeriodRange, minutes
-  int GprsTry = 2;                  // spnGprsTry, kGprsTryRange
-  TApnTriple Apn;                   // edtAPN, edtAPNUser, edtAPNPass
-  std::array<std::string, 3> Ip;    // edtIP1 … edtIP3; the third cannot be typed
-  std::array<std::string, 3> Port;  // edtPort1 … edtPort3 (texts, as typed)
+  int GprsPeriod = 2;  // spnGprsPeriod, kGprsPeriodRange, minutes
+  int GprsTry = 2;     // spnGprsTry, kGprsTryRange
+  TApnTriple Apn;      // edtAPN, edtAPNUser, edtAPNPass
+  // edtIP1 … edtIP3 (the third cannot be typed) and edtPort1 … edtPort3,
+  // texts as typed. They start as an image without servers reads: empty
+  // edits would be written as no address and the default port.
+  std::array<std::string, 3> Ip{"0.0.0.0", "0.0.0.0", "0.0.0.0"};
+  std::array<std::string, 3> Port{"3030", "3030", "3030"};
 
   // --- No control of its own
   std::string Pin = "9072";  // FPin; changed through the PIN dialog only

@@ -16,11 +16,21 @@ std::size_t TKX43Config::ImageSize() const {
   return KX43ImageLayout(KX43Shape(FlavourRow(), FVariant)).Size;
 }
 
+// What the variant's image lacks (the later options of the 170-byte image,
+// the voice byte) starts as reading such an image gives it, and a file
+// cannot set it either: the device would not keep it, and the configuration
+// written would read back otherwise than it was shown.
 void TKX43Config::Init(int variant) {
   FVariant = variant;
   FData = TKX43Data{};
   FData.Voice = FlavourRow().VoiceAtInit;
+  ClearAbsent();
   VoiceClick();
+}
+
+void TKX43Config::ClearAbsent() {
+  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
+  KX43ImageLayout(shape).ClearAbsent(FData, shape);
 }
 
 // After reading, the rules run as the frame's handlers would on the loaded
@@ -40,6 +50,7 @@ std::string TKX43Config::ToDevice() {
 
 bool TKX43Config::FromJson(const std::string& text) {
   if (!KX43JsonLayout().Read(text, FData, FJsonError, FVariant)) return false;
+  ClearAbsent();
   GprsObjectIdChange();
   GPRSClick();
   VoiceClick();

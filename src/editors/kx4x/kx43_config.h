@@ -23,7 +23,8 @@ enum class TKX43Flavour {
 // Exactly the editor's state, one member per control value. Spin values lie
 // within their TKX43Config::k…Range, texts are Windows-1251. The initialisers
 // are the values after Init, except Voice, which Init sets by flavour and
-// variant (VoiceClick).
+// variant (VoiceClick), and what the variant's image has no bytes for, which
+// Init sets as reading that image does.
 struct TKX43Data {
   // --- "Общие"
   bool Remote = false;  // chbRemote "Удаленное конфигурирование"
@@ -57,9 +58,12 @@ struct TKX43Data {
   int GprsTry = 2;                      // spnGprsTry, kGprsTryRange
   bool GprsPublicTCP = false;           // chkGprsPublicTCP "Интернет"
   std::string GprsObjectId = "123456";  // edtGprsObjectId; at most kObjectIdMaxLength
-  std::array<std::string, 2> Ip;        // edtIP1, edtIP2
-  std::array<std::string, 2> Port;      // edtPort1, edtPort2 (texts, as typed)
-  TApnTriple Apn;                       // edtAPN, edtAPNUser, edtAPNPass
+  // edtIP1, edtIP2 and edtPort1, edtPort2, texts as typed. They start as an
+  // image without servers reads: empty edits would be written as no address
+  // and the default port.
+  std::array<std::string, 2> Ip{"0.0.0.0", "0.0.0.0"};
+  std::array<std::string, 2> Port{"3030", "3030"};
+  TApnTriple Apn;  // edtAPN, edtAPNUser, edtAPNPass
 
   // --- No control of its own
   std::string Pin = "9072";  // FPin; changed through the PIN dialog only
@@ -131,15 +135,17 @@ class TKX43Config : public IKXConfig {
 
   explicit TKX43Config(TKX43Flavour flavour = TKX43Flavour::KX43);
 
-  // Defaults (TKX43Data{}), "Voice" by flavour, then VoiceClick().
+  // Defaults (TKX43Data{}), "Voice" by flavour, what the variant's image
+  // lacks as reading it sets it, then VoiceClick().
   void Init(int variant) override;
   // The variant's image length (ImageSize()) of fields, then GPRSClick() and
   // VoiceClick(). Throws TImageTooShort or TImageChecksum (data unchanged).
   void FromDevice(const std::string& image) override;
   // ImageSize() bytes. Throws TFieldTooLong for a text that does not fit.
   std::string ToDevice() override;
-  // The file's members, then GPRSClick() and VoiceClick(). False with the
-  // data unchanged and JsonError() saying why.
+  // The file's members, what the variant's image lacks as reading it sets
+  // it, then GPRSClick() and VoiceClick(). False with the data unchanged and
+  // JsonError() saying why.
   bool FromJson(const std::string& text) override;
   std::string JsonError() const override { return FJsonError; }
   std::string ToJson() override;
@@ -183,6 +189,8 @@ class TKX43Config : public IKXConfig {
 
  private:
   bool In(std::uint32_t mask) const;
+  // The members the variant's image has no bytes for, as reading it sets them.
+  void ClearAbsent();
 
   TKX43Flavour FFlavour;
   int FVariant = 0;

@@ -1,5 +1,6 @@
 // The members of a KX-43 and KX-44 configuration file, in the order they are
-// read: every member in every variant, hidden options included.
+// read: every member in every variant, hidden options included (what the
+// variant's image has no bytes for, the model then sets as the image reads).
 #include "editors/kx4x/kx43_layout.h"
 #include "editors/kx4x/kx4x_layout.h"
 

@@ -39,7 +39,7 @@ constexpr J kFields[] = {
     J::Int("secGuardDelayOff", KX_REF(GuardDelayIn), C::kGuardDelayInRange),
     J::Int("secShleifMemory", KX_REF(ShleifMemory), C::kShleifMemoryRange),
     J::Int("msecShleifJingle", KX_REF(ShleifJingle), C::kShleifJingleRange),
-    J::NumberTexts("portServer", kPorts, C::kPortServerRange),
+    J::PortTexts("portServer", kPorts, C::kPortServerRange),
     J::HexNumber("id", KX_REF(ID), kMaxId),
     J::Int("hourGsmPeriod", KX_REF(GsmPeriod), C::kGsmPeriodRange),
     J::Int("minGprsPeriod", KX_REF(GprsPeriod), C::kGprsPeriodRange),

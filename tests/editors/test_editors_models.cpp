@@ -1,0 +1,218 @@
+// What every editor promises alike, over every model and every variant the
+// selection rules hand out: the checksum of a device reply, and that a
+// configuration survives a trip to the device and back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "editors/editor_select.h"
+#include "editors/field_ref.h"
+#include "editors/kx_config.h"
+#include "link/codec.h"
+#include "model_test_support.h"
+
+namespace {
+
+// Each editor with a model, the variants ChooseEditor gives it (the KX-41 and
+// the KX-42 also get those of hardware 9.10), and its fixture pair.
+struct TEditorCase {
+  TEditorKind Kind;
+  std::vector<int> Variants;
+  const char* Fixture;  // "<name>.bin" and "<name>.cfg"
+};
+const TEditorCase kEditors[] = {
+    {TEditorKind::KX21, {0}, "kx21_full"},
+    {TEditorKind::KX22, {0, 1}, "kx22_full"},
+    {TEditorKind::KX41, {0, 2, 3}, "kx41_full"},
+    {TEditorKind::KX42, {0, 1, 2, 3}, "kx42_full"},
+    {TEditorKind::KX43, {0, 1, 2, 3, 20, 21}, "kx43_full"},
+    {TEditorKind::KX44, {2, 3}, "kx44_full"},
+    {TEditorKind::KX81, {0}, "kx81_full"},
+    {TEditorKind::KX82, {0}, "kx82_full"},
+};
+
+std::unique_ptr<IKXConfig> Made(TEditorKind kind, int variant) {
+  std::unique_ptr<IKXConfig> model = CreateConfigModel(kind);
+  model->Init(variant);
+  return model;
+}
+
+std::string Label(TEditorKind kind, int variant) {
+  return std::string(EditorName(kind)) + " variant " + std::to_string(variant);
+}
+
+// The fixture image cut to the variant's length: every shorter shape of a
+// model is the start of its longer one.
+std::string FixtureImage(const TEditorCase& e, int variant) {
+  const std::size_t size = Made(e.Kind, variant)->ToDevice().size();
+  const std::string image = Fixture(std::string(e.Fixture) + ".bin");
+  EXPECT_GE(image.size(), size) << e.Fixture;
+  return image.substr(0, size);
+}
+
+std::string WithCrc(const std::string& bytes) {
+  return bytes + static_cast<char>(Crc8(bytes));
+}
+std::string WithBadCrc(const std::string& bytes) {
+  return bytes + static_cast<char>(Crc8(bytes) ^ 0x01);
+}
+
+// Whatever its length past the image, a reply ends with the checksum of all
+// it carries before that byte; only an image of exactly its length (a raw
+// image from a file) comes without one.
+TEST(Models, ReplyLongerThanTheImageEndsWithItsChecksum) {
+  struct TTail {
+    const char* Name;
+    std::string (*Make)(const std::string& image);
+    bool Taken;
+  };
+  const TTail tails[] = {
+      {"the image alone", [](const std::string& i) { return i; }, true},
+      {"image and checksum", [](const std::string& i) { return WithCrc(i); }, true},
+      {"image and a wrong checksum", [](const std::string& i) { return WithBadCrc(i); }, false},
+      {"a byte more and the checksum", [](const std::string& i) { return WithCrc(i + 'x'); }, true},
+      {"a byte more and a wrong checksum", [](const std::string& i) { return WithBadCrc(i + 'x'); },
+       false},
+      {"a byte more and the image's checksum",
+       [](const std::string& i) { return WithCrc(i) + 'x'; }, false},
+  };
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      SCOPED_TRACE(Label(e.Kind, variant));
+      const std::string image = FixtureImage(e, variant);
+      const std::string expected = [&] {
+        auto m = Made(e.Kind, variant);
+        m->FromDevice(image);
+        return m->ToJson();
+      }();
+      for (const TTail& t : tails) {
+        SCOPED_TRACE(t.Name);
+        auto m = Made(e.Kind, variant);
+        const std::string before = m->ToJson();
+        if (t.Taken) {
+          EXPECT_NO_THROW(m->FromDevice(t.Make(image)));
+          EXPECT_EQ(m->ToJson(), expected);
+        } else {
+          EXPECT_THROW(m->FromDevice(t.Make(image)), TImageChecksum);
+          EXPECT_EQ(m->ToJson(), before) << "a refused reply changes nothing";
+        }
+      }
+    }
+  }
+}
+
+// Where a configuration starts from: the model's factory state (Init alone),
+// a fixture file, or a fixture image read from the device.
+struct TStart {
+  const char* Name;
+  void (*Load)(IKXConfig& model, const TEditorCase& e, int variant);
+};
+const TStart kStarts[] = {
+    {"factory", [](IKXConfig&, const TEditorCase&, int) {}},
+    {"fixture file",
+     [](IKXConfig& m, const TEditorCase& e, int) {
+       ASSERT_TRUE(m.FromJson(Fixture(std::string(e.Fixture) + ".cfg"))) << m.JsonError();
+     }},
+    {"fixture image", [](IKXConfig& m, const TEditorCase& e,
+                         int variant) { m.FromDevice(FixtureImage(e, variant)); }},
+};
+
+// The members of two configuration texts that differ, one a line, as
+// "key: first -> second".
+std::string MembersThatDiffer(const std::string& first, const std::string& second) {
+  const auto a = nlohmann::ordered_json::parse(first);
+  const auto b = nlohmann::ordered_json::parse(second);
+  std::string diff;
+  for (const auto& [key, value] : a.items()) {
+    const auto other = b.find(key);
+    const std::string then = other == b.end() ? "(none)" : other->dump();
+    if (then != value.dump()) diff += key + ": " + value.dump() + " -> " + then + "\n";
+  }
+  for (const auto& [key, value] : b.items())
+    if (!a.contains(key)) diff += key + ": (none) -> " + value.dump() + "\n";
+  return diff;
+}
+
+// What was on screen is written, and the image written reads back as exactly
+// that: the next write then sends the same again.
+TEST(Models, WrittenConfigurationReadsBackAsItWasShown) {
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      for (const TStart& start : kStarts) {
+        SCOPED_TRACE(Label(e.Kind, variant) + ", " + start.Name);
+        auto shown = Made(e.Kind, variant);
+        start.Load(*shown, e, variant);
+        const std::string image = shown->ToDevice();
+        auto back = Made(e.Kind, variant);
+        back->FromDevice(image);
+        const std::string differ = MembersThatDiffer(shown->ToJson(), back->ToJson());
+        EXPECT_TRUE(differ.empty()) << differ;
+        EXPECT_EQ(back->ToDevice(), image);
+      }
+    }
+  }
+}
+
+// Bytes a model writes otherwise than it read them, on purpose, in the
+// editor variants named. Every other byte of the fixtures and the factory
+// images comes back as it was.
+struct TNormalised {
+  TEditorKind Kind;
+  std::uint32_t Variants;
+  std::size_t Offset;
+  std::size_t Length;
+  const char* Why;
+};
+const TNormalised kNormalised[] = {
+    {TEditorKind::KX42, VariantBit(0), 153, 1,
+     "firmware without auto-restore leaves anything in its byte; written as 0"},
+};
+
+bool Normalised(TEditorKind kind, int variant, std::size_t offset) {
+  for (const TNormalised& n : kNormalised) {
+    if (n.Kind == kind && InVariant(n.Variants, variant) && offset >= n.Offset &&
+        offset < n.Offset + n.Length)
+      return true;
+  }
+  return false;
+}
+
+// The offsets, as text, where two images of one model differ beyond the
+// bytes it normalises.
+std::string Differences(TEditorKind kind, int variant, const std::string& read,
+                        const std::string& written) {
+  if (read.size() != written.size())
+    return "length " + std::to_string(read.size()) + " -> " + std::to_string(written.size());
+  std::string diff;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != written[i] && !Normalised(kind, variant, i))
+      diff += std::to_string(i) + ": " + std::to_string(Byte(read, i)) + " -> " +
+              std::to_string(Byte(written, i)) + "\n";
+  }
+  return diff;
+}
+
+// An image read and written back unedited is the image that came.
+TEST(Models, UneditedImageIsWrittenBackAsItCame) {
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      const std::pair<const char*, std::string> images[] = {
+          {"factory", Made(e.Kind, variant)->ToDevice()},
+          {"fixture", FixtureImage(e, variant)},
+      };
+      for (const auto& [name, image] : images) {
+        SCOPED_TRACE(Label(e.Kind, variant) + ", " + name);
+        auto m = Made(e.Kind, variant);
+        m->FromDevice(image);
+        const std::string differ = Differences(e.Kind, variant, image, m->ToDevice());
+        EXPECT_TRUE(differ.empty()) << differ;
+      }
+    }
+  }
+}
+
+}  // namespace
