@@ -196,7 +196,8 @@ std::string EncodeFile(const std::string& text, const TVersions& versions) {
   }
   try {
     return model->ToDevice();
-  } catch (const TFieldTooLong& e) {
+  } catch (const std::runtime_error& e) {
+    // A text too long for its field, a number outside it.
     throw TCliFailure(kExitBadInput, e.what());
   }
 }

@@ -94,10 +94,12 @@ struct TImageField {
     return {offset, 4, &ReadIPv4, &WriteIPv4, {.Text = ref}};
   }
   // A port typed as text, in two bytes, little-endian: the text's number
-  // (PortValue) or `fallback` when it is none, its low 16 bits either way.
-  // Read back as decimal text.
-  static constexpr TImageField Port16(std::size_t offset, TRef<D, std::string> ref, int fallback) {
-    return {offset, 2, &ReadPort, &WritePort, {.Text = ref, .Fallback = fallback}};
+  // (PortValue), or `fallback` when it is none. A number outside 0 to 65535
+  // names no port: writing throws TFieldOutOfRange (`name` says which field)
+  // rather than send its low 16 bits. Read back as decimal text.
+  static constexpr TImageField Port16(std::size_t offset, TRef<D, std::string> ref, int fallback,
+                                      const char* name) {
+    return {offset, 2, &ReadPort, &WritePort, {.Text = ref, .Fallback = fallback}, name};
   }
   // A selection (entry number, -1 for none) as one code byte through `table`.
   static constexpr TImageField CodedIndex(std::size_t offset, TRef<D, int> ref,
@@ -282,6 +284,8 @@ struct TImageField {
     f.Bind.Text.Mut(d) = std::to_string(ReadLE(field));
   }
   static void WritePort(const TImageField& f, const D& d, std::span<char> field) {
+    if (PortOutOfRange(f.Bind.Text.Get(d)))
+      throw TFieldOutOfRange(f.Name, f.Bind.Text.Get(d), "0–" + std::to_string(kMaxPort));
     const std::uint32_t port =
         PortValue(f.Bind.Text.Get(d)).value_or(static_cast<std::uint32_t>(f.Bind.Fallback));
     field[0] = static_cast<char>(port & 0xFF);

@@ -52,6 +52,16 @@ class TFieldTooLong : public std::runtime_error {
   std::size_t FLimit;
 };
 
+// A number typed into a field that the device cannot hold (a port of 70000):
+// written, it would arrive as another number. The configuration is not
+// written; what() names the field, the value and what the field takes.
+class TFieldOutOfRange : public std::runtime_error {
+ public:
+  TFieldOutOfRange(const std::string& field, const std::string& value, const std::string& range)
+      : std::runtime_error("Поле «" + field + "»: значение " + value + " вне диапазона " + range +
+                           ". Конфигурация не записана.") {}
+};
+
 // "байт" after a count, in the form Russian wants for it.
 inline const char* BytesWord(std::size_t count) {
   const std::size_t tens = count % 100;

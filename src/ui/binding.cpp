@@ -3,18 +3,58 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
+#include <QVariant>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
 #include <stdexcept>
 
+#include "editors/cp1251.h"
 #include "ui/event_code_list.h"
 #include "ui/fields.h"
 
 namespace {
 
+// Set on a text edit while its text cannot be written; holds the reason.
+constexpr const char* kUnwritableProperty = "twUnwritable";
+
+// Why `offending` (UTF-8) cannot be written into a device's text.
+QString UnwritableCharText(const std::string& offending) {
+  if (offending == std::string(1, '\0'))
+    return Tr("Нулевой символ нельзя записать в прибор.");
+  return Tr("Символ «") + QString::fromStdString(offending) +
+         Tr("» нельзя записать в прибор: в его кодировке такого символа нет.");
+}
+
+// An edit whose text the device cannot take as it stands keeps its text (the
+// technician sees what was typed), is drawn red with the reason at the field,
+// and leaves the model alone; writing refuses while it stays so.
+void MarkUnwritable(QLineEdit* edit, const QString& reason) {
+  edit->setProperty(kUnwritableProperty, reason);
+  edit->setToolTip(reason);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Active, QPalette::Text, kInvalidTextColour);
+  palette.setColor(QPalette::Inactive, QPalette::Text, kInvalidTextColour);
+  edit->setPalette(palette);
+}
+
+void ClearUnwritable(QLineEdit* edit) {
+  if (!edit->property(kUnwritableProperty).isValid()) return;
+  edit->setProperty(kUnwritableProperty, QVariant());
+  edit->setToolTip({});
+  edit->setPalette(QPalette());
+  RecolourEdit(edit);
+}
+
 void ReadText(QLineEdit* edit, std::string& field) {
+  std::string offending;
+  if (!CanStoreAsDeviceText(edit->text().toStdString(), &offending)) {
+    MarkUnwritable(edit, UnwritableCharText(offending));
+    return;
+  }
+  ClearUnwritable(edit);
   field = ToCp1251(edit->text());
   const QString stored = FromCp1251(field);
   if (stored == edit->text()) return;
@@ -28,6 +68,13 @@ void ReadText(QLineEdit* edit, std::string& field) {
 }
 
 }  // namespace
+
+const QLineEdit* TBinder::FirstUnwritable() const {
+  for (const TBindEntry& e : FEntries)
+    if (e.Kind == TBindKind::Text && e.Control->property(kUnwritableProperty).isValid())
+      return static_cast<const QLineEdit*>(e.Control);
+  return nullptr;
+}
 
 TBindEntry& TBinder::Add(QWidget* control, TBindKind kind, TRule rule) {
   // A control bound twice would be shown from one field and read into two.
@@ -110,6 +157,8 @@ void TBinder::ReadEntry(const TBindEntry& e) {
 
 void TBinder::ShowEntry(const TBindEntry& e) {
   if (e.Kind == TBindKind::Text) {
+    // What the model holds can always be written.
+    ClearUnwritable(static_cast<QLineEdit*>(e.Control));
     SetEditText(static_cast<QLineEdit*>(e.Control), FromCp1251(*e.Text));
     return;
   }

@@ -56,9 +56,10 @@ class TBinder : public QObject {
 
   explicit TBinder(QObject* parent) : QObject(parent) {}
 
-  // A text edit. A typed character the device's code page cannot hold is
-  // shown as the "?" it will be stored as, so the edit never shows what the
-  // device will not get.
+  // A text edit. A text the device cannot take as it stands (a character its
+  // code page lacks, a NUL) stays in the edit, drawn red with the reason as
+  // its tool tip, and does not reach the model: FirstUnwritable names the edit
+  // until it is mended, and the frame refuses to write meanwhile.
   void Text(QLineEdit* edit, std::string& field, TRule rule = {});
   void Check(QAbstractButton* box, bool& field, TRule rule = {});
   // Sets the spin box's range. The model follows its text, not its value: an
@@ -81,6 +82,8 @@ class TBinder : public QObject {
   void Show() const;
 
   const std::vector<TBindEntry>& Entries() const { return FEntries; }
+  // The first text edit whose text the model did not take, or nullptr.
+  const QLineEdit* FirstUnwritable() const;
   // The entry of `control`, or nullptr.
   const TBindEntry* Find(const QWidget* control) const;
 

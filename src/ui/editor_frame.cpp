@@ -1,5 +1,10 @@
 #include "ui/editor_frame.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <stdexcept>
+
 TModelFrame::TModelFrame(QWidget* owner, IPrompts& prompts)
     : TEditorFrame(owner), FPrompts(prompts), FBinder(this) {}
 
@@ -26,7 +31,19 @@ void TModelFrame::ShowModel() {
 
 std::string TModelFrame::ToDevice() {
   TakePendingEdit();
+  // A text the model did not take would be written as it was before: the
+  // write is refused, naming the field.
+  if (const QLineEdit* edit = FBinder.FirstUnwritable())
+    throw std::runtime_error("Поле «" + FieldCaption(*edit).toStdString() + "»: " +
+                             edit->toolTip().toStdString() + " Конфигурация не записана.");
   return Config().ToDevice();
+}
+
+QString TModelFrame::FieldCaption(const QWidget& control) const {
+  for (const QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == &control) return label->text().remove('&').remove(QRegularExpression(":\\s*$"));
+  if (!control.accessibleName().isEmpty()) return control.accessibleName();
+  return control.objectName();
 }
 
 bool TModelFrame::FromJson(const std::string& text) {

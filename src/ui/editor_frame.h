@@ -43,6 +43,9 @@ class TModelFrame : public TEditorFrame {
 
   // The binding table, for tests that check it.
   const TBinder& Binding() const { return FBinder; }
+  // The caption the technician knows a control by: its label's text, else
+  // its accessible name, else its object name.
+  QString FieldCaption(const QWidget& control) const;
 
  protected:
   // The model the frame owns; it lives as long as the frame.

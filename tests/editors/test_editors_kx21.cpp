@@ -219,25 +219,30 @@ TEST(KX21, ServerAddressesAndPorts) {
   struct TCase {
     const char* Ip;
     const char* Port;
-    std::string Bytes;  // the address's four bytes and the port's two
+    std::string Bytes;  // the address's four bytes and the port's two; empty: refused
   };
   const TCase cases[] = {
       {"192.168.0.1", "80", "\xC0\xA8\x00\x01\x50\x00"s},
       {"10.0.300.1", "3030", "\x0A\x00\x2C\x01\xD6\x0B"s},
       {"", "", "\x00\x00\x00\x00\xD6\x0B"s},
       {"1.2", "abc", "\x01\x02\x00\x00\xD6\x0B"s},
-      {"1.2.3.4", "70000", "\x01\x02\x03\x04\x70\x11"s},  // 4464: the low 16 bits
+      // A number that names no port is not sent as its low 16 bits.
+      {"1.2.3.4", "70000", ""},
       {"1.2.3.4", "65535", "\x01\x02\x03\x04\xFF\xFF"s},
-      {"1.2.3.4", "2147483647", "\x01\x02\x03\x04\xFF\xFF"s},
-      {"1.2.3.4", "2147483648", "\x01\x02\x03\x04\xD6\x0B"s},
-      {"1.2.3.4", "-1", "\x01\x02\x03\x04\xD6\x0B"s},
+      {"1.2.3.4", "2147483647", ""},
+      {"1.2.3.4", "2147483648", ""},
+      {"1.2.3.4", "-1", ""},
       {"1.2.3.4", " 80", "\x01\x02\x03\x04\xD6\x0B"s},
   };
   for (const auto& c : cases) {
     TKX21Config m = Fresh();
     m.Data().Ip[1] = c.Ip;
     m.Data().Port[1] = c.Port;
-    EXPECT_EQ(m.ToDevice().substr(110, 6), c.Bytes) << c.Ip << ":" << c.Port;
+    if (c.Bytes.empty()) {
+      EXPECT_THROW(m.ToDevice(), TFieldOutOfRange) << c.Port;
+    } else {
+      EXPECT_EQ(m.ToDevice().substr(110, 6), c.Bytes) << c.Ip << ":" << c.Port;
+    }
   }
 
   std::string image = Fresh().ToDevice();

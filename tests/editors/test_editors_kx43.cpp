@@ -96,15 +96,9 @@ TEST(KX43, EachVariantHasItsImageLengthAndRoundTrips) {
       fromFile.Data().DscAddressValue = c.Data().DscAddressValue;
     }
     ASSERT_TRUE(fromFile.FromJson(json)) << fromFile.JsonError();
+    EXPECT_EQ(fromFile.Data(), c.Data());
+    EXPECT_EQ(fromFile.ToJson(), json);
     EXPECT_EQ(fromFile.ToDevice(), image);
-    if (s.Size > 170) {
-      EXPECT_EQ(fromFile.Data(), c.Data());
-      EXPECT_EQ(fromFile.ToJson(), json);
-    } else {
-      // The 170-byte device has none of the later options: a file cannot
-      // set them either, or they would not read back as shown.
-      EXPECT_EQ(fromFile.Data(), fromImage.Data());
-    }
 
     EXPECT_THROW(fromImage.FromDevice(image.substr(0, s.Size - 1)), TImageTooShort);
   }

@@ -137,6 +137,25 @@ std::string MembersThatDiffer(const std::string& first, const std::string& secon
   return diff;
 }
 
+// Members a file keeps for controls the variant hides and its image has no
+// bytes for: they travel from file to file, not to the device.
+struct THiddenInFile {
+  TEditorKind Kind;
+  int Variant;
+  std::vector<std::string> Keys;
+};
+const THiddenInFile kHiddenInFile[] = {
+    {TEditorKind::KX43, 0, {"hideout", "opendoorgroup1", "opendoorgroup2"}},
+};
+
+std::string WithoutHidden(const std::string& json, TEditorKind kind, int variant) {
+  auto object = nlohmann::ordered_json::parse(json);
+  for (const THiddenInFile& h : kHiddenInFile)
+    if (h.Kind == kind && h.Variant == variant)
+      for (const std::string& key : h.Keys) object.erase(key);
+  return object.dump();
+}
+
 // What was on screen is written, and the image written reads back as exactly
 // that: the next write then sends the same again.
 TEST(Models, WrittenConfigurationReadsBackAsItWasShown) {
@@ -149,7 +168,9 @@ TEST(Models, WrittenConfigurationReadsBackAsItWasShown) {
         const std::string image = shown->ToDevice();
         auto back = Made(e.Kind, variant);
         back->FromDevice(image);
-        const std::string differ = MembersThatDiffer(shown->ToJson(), back->ToJson());
+        const std::string differ =
+            MembersThatDiffer(WithoutHidden(shown->ToJson(), e.Kind, variant),
+                              WithoutHidden(back->ToJson(), e.Kind, variant));
         EXPECT_TRUE(differ.empty()) << differ;
         EXPECT_EQ(back->ToDevice(), image);
       }

@@ -168,7 +168,8 @@ TEST_F(KX21Frame, GprsRule) {
   f.chbGPRS->click();
   EXPECT_FALSE(f.edtIP1->isEnabled());
   EXPECT_FALSE(f.spnGprsPeriod->isEnabled());
-  EXPECT_EQ(Json()["ip"][0], "10.0.0.1:");
+  // The port shown from the start is the one written.
+  EXPECT_EQ(Json()["ip"][0], "10.0.0.1:3030");
 }
 
 TEST_F(KX21Frame, ColouringAndKeyFilters) {
@@ -246,6 +247,28 @@ TEST_F(KX21Frame, AnOpenCodeListDoesNotCountYet) {
   EXPECT_EQ(Json()["kods"][0], 0x0F);
   QTest::keyClick(combo, Qt::Key_Return);
   EXPECT_EQ(Json()["kods"][0], 0x3E);
+}
+
+}  // namespace
+
+namespace {
+
+// A port the two bytes of the image cannot hold is not sent as its low 16
+// bits: the edit is red and the write is refused, naming the field.
+TEST_F(KX21Frame, APortOutsideItsRangeIsNotWritten) {
+  TfrmKX21& f = *frame;
+  f.chbGPRS->click();
+  f.edtPort1->setText("70000");
+  EXPECT_EQ(f.edtPort1->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+  try {
+    f.ToDevice();
+    ADD_FAILURE() << "written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("«Порт сервера 1»: значение 70000"), std::string::npos)
+        << e.what();
+  }
+  f.edtPort1->setText("65535");
+  EXPECT_NO_THROW(f.ToDevice());
 }
 
 }  // namespace

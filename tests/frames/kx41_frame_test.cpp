@@ -415,10 +415,12 @@ TEST_F(KX41Frame, CyrillicApnReachesTheImageAsWindows1251) {
   EXPECT_EQ(image.substr(75, want.size() + 1), want + '\0');
   EXPECT_EQ(Json()["apn"], "\"интернет\",\"\",\"\"");
 
-  // A character the device cannot hold shows as the "?" it will be stored as.
+  // A character the device cannot hold is not stored as "?": the edit keeps
+  // what was typed, the model what it last could take, and writing refuses.
   TypeText(frame->edtAPNUser, U("a中b"));
-  EXPECT_EQ(frame->edtAPNUser->text(), U("a?b"));
-  EXPECT_EQ(frame->Model().Data().Apn.User, "a?b");
+  EXPECT_EQ(frame->edtAPNUser->text(), U("a中b"));
+  EXPECT_EQ(frame->Model().Data().Apn.User, "a");
+  EXPECT_THROW(frame->ToDevice(), std::runtime_error);
 }
 
 // The device splits the APN text at commas and drops quotes: the three edits

@@ -219,3 +219,36 @@ TEST(KX81Registry, MakesEachFlavour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed text the device cannot take as it stands (a character outside its
+// code page, a NUL) is neither stored as "?" nor cut: the edit keeps it, red,
+// with the reason at the field, the model keeps its last good text, and the
+// write is refused naming the field until the text is mended.
+TEST(TypedText, ATextTheDeviceCannotTakeIsRefusedNamingTheField) {
+  TScriptedPrompts prompts;
+  TfrmKX81 frame(nullptr, prompts, TKX81Flavour::KX81);
+  frame.Init(0);
+  const std::string before = frame.ToJson();
+  for (const QString& typed : {QString::fromUtf8("Блок中"), QString("ab") + QChar(0) + "c"}) {
+    SCOPED_TRACE(typed.toStdString());
+    frame.edtAdminLock->setText(typed);
+    EXPECT_EQ(frame.edtAdminLock->text(), typed);
+    EXPECT_EQ(TextColour(frame.edtAdminLock), kRed);
+    EXPECT_FALSE(frame.edtAdminLock->toolTip().isEmpty());
+    EXPECT_EQ(frame.ToJson(), before);
+    try {
+      frame.ToDevice();
+      ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("«Блокирование»"), std::string::npos) << e.what();
+    }
+  }
+  frame.edtAdminLock->setText(U("Блок"));
+  EXPECT_TRUE(frame.edtAdminLock->toolTip().isEmpty());
+  EXPECT_NO_THROW(frame.ToDevice());
+  EXPECT_NE(frame.ToJson(), before);
+}
+
+}  // namespace

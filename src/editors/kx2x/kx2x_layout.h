@@ -70,9 +70,9 @@ struct TKX2xRows {
   // bytes, and the APN triple's 64: 82 bytes.
   static constexpr std::array<F, 6> Servers(std::size_t offset) {
     return {F::IPv4(offset, KX_REF(Ip[0])),
-            F::Port16(offset + 4, KX_REF(Port[0]), kKX2xDefaultPort),
+            F::Port16(offset + 4, KX_REF(Port[0]), kKX2xDefaultPort, "Порт сервера 1"),
             F::IPv4(offset + 6, KX_REF(Ip[1])),
-            F::Port16(offset + 10, KX_REF(Port[1]), kKX2xDefaultPort),
+            F::Port16(offset + 10, KX_REF(Port[1]), kKX2xDefaultPort, "Порт сервера 2"),
             F::Reserved(offset + 12, 6),
             F::ApnTriple(offset + 18, 64, KX_REF(Apn), "APN, пользователь и пароль")};
   }

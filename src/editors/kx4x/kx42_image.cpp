@@ -12,7 +12,7 @@ constexpr auto kFields =
     JoinRows(R::kHead, R::Gprs(),
              std::to_array<F>({
                  F::IPv4(136, KX_REF(Ip[2])),
-                 F::Port16(140, KX_REF(Port[2]), C::kDefaultPort),
+                 F::Port16(140, KX_REF(Port[2]), C::kDefaultPort, "Порт сервера 3"),
              }),
              R::Counts(),
              std::to_array<F>({

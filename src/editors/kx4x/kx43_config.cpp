@@ -17,9 +17,9 @@ std::size_t TKX43Config::ImageSize() const {
 }
 
 // What the variant's image lacks (the later options of the 170-byte image,
-// the voice byte) starts as reading such an image gives it, and a file
-// cannot set it either: the device would not keep it, and the configuration
-// written would read back otherwise than it was shown.
+// the voice byte) starts as reading such an image gives it. A file may still
+// set it: its controls are hidden in that variant and keep what the file
+// held for the next file, as every hidden control does.
 void TKX43Config::Init(int variant) {
   FVariant = variant;
   FData = TKX43Data{};
@@ -49,8 +49,9 @@ std::string TKX43Config::ToDevice() {
 }
 
 bool TKX43Config::FromJson(const std::string& text) {
+  // Settings the variant's image lacks keep travelling through files, as the
+  // hidden controls that show them do.
   if (!KX43JsonLayout().Read(text, FData, FJsonError, FVariant)) return false;
-  ClearAbsent();
   GprsObjectIdChange();
   GPRSClick();
   VoiceClick();

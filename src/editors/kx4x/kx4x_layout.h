@@ -38,8 +38,10 @@ struct TKX4xRows {
   // shares only the head, has no default port.)
   static constexpr std::array<F, 5> Gprs() {
     return {F::ApnTriple(74, 50, KX_REF(Apn), "APN, пользователь и пароль"),
-            F::IPv4(124, KX_REF(Ip[0])), F::Port16(128, KX_REF(Port[0]), C::kDefaultPort),
-            F::IPv4(130, KX_REF(Ip[1])), F::Port16(134, KX_REF(Port[1]), C::kDefaultPort)};
+            F::IPv4(124, KX_REF(Ip[0])),
+            F::Port16(128, KX_REF(Port[0]), C::kDefaultPort, "Порт сервера 1"),
+            F::IPv4(130, KX_REF(Ip[1])),
+            F::Port16(134, KX_REF(Port[1]), C::kDefaultPort, "Порт сервера 2")};
   }
 
   // Bytes 142 to 148.

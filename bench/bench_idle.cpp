@@ -1,0 +1,160 @@
+// What a connected, idle window costs: the main window (offscreen) against
+// kxsim in a process of its own, and in the demonstration mode, where the
+// simulated device runs inside the window's process. Prints the process's
+// CPU time over a fixed span as a share of one core, and the share of its
+// busiest thread apart (the exchange thread, when the link is the cost).
+//
+//   bench_idle [SECONDS]     (default 60)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+#include <fcntl.h>
+#include <functional>
+
+#include "app/main_window.h"
+#include "sim/demo_device.h"
+#include "sim/sim_device.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// utime + stime of /proc/<pid>[/task/<tid>]/stat, in clock ticks.
+long long Ticks(const std::string& statPath) {
+  std::ifstream in(statPath);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) {
+      stime = std::stoll(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+std::map<std::string, long long> ThreadTicks(pid_t pid) {
+  std::map<std::string, long long> ticks;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+    ticks[task.path().filename().string()] = Ticks(task.path().string() + "/stat");
+  return ticks;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the event loop until `done` or `limit`.
+bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = TClock::now() + limit;
+  while (!done()) {
+    if (TClock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Connects a window to `port` and measures it, logged in and idle, over
+// `span`: the whole process and its busiest thread.
+void Measure(const char* what, const std::string& port, const QString& demo,
+             std::chrono::seconds span) {
+  TfrmMain window(nullptr, [port] { return std::vector<std::string>{port}; });
+  if (!demo.isEmpty()) window.SetDemo(demo, port);
+  window.show();
+  window.btnConnect->click();
+  if (!RunUntil([&] { return window.LinkState() == lsLoggedIn; }, std::chrono::seconds(20))) {
+    std::printf("%-34s did not log in\n", what);
+    return;
+  }
+  // Settled: the login's follow-ups (versions, GID) are over.
+  QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
+  qApp->exec();
+
+  const long hz = sysconf(_SC_CLK_TCK);
+  const auto before = ThreadTicks(getpid());
+  const long long total0 = Ticks("/proc/self/stat");
+  QTimer::singleShot(std::chrono::milliseconds(span), qApp, &QCoreApplication::quit);
+  qApp->exec();
+  const auto after = ThreadTicks(getpid());
+  const long long total1 = Ticks("/proc/self/stat");
+  long long busiest = 0;
+  for (const auto& [tid, ticks] : after) {
+    const auto was = before.find(tid);
+    busiest = std::max(busiest, ticks - (was == before.end() ? 0 : was->second));
+  }
+  const double seconds = static_cast<double>(span.count());
+  std::printf("%-34s process %.3f%% of a core, busiest thread %.3f%%\n", what,
+              100.0 * static_cast<double>(total1 - total0) / hz / seconds,
+              100.0 * static_cast<double>(busiest) / hz / seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::chrono::seconds span(argc > 1 ? std::atoi(argv[1]) : 60);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  const std::string dir = fs::temp_directory_path() / ("tw_idle_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+
+  // Against kxsim in a process of its own, as against a device.
+  const pid_t sim = Spawn({TW_KXSIM_PATH, "--hw", "7.5", "--sw", "2.2"}, dir + "/sim.out");
+  std::string port;
+  RunUntil([&] { return Slurp(dir + "/sim.out").find('\n') != std::string::npos; },
+           std::chrono::seconds(10));
+  port = Slurp(dir + "/sim.out");
+  port = port.substr(0, port.find_first_of("\r\n"));
+  Measure("KX-81 against kxsim, idle:", port, {}, span);
+  kill(sim, SIGTERM);
+  int status = 0;
+  waitpid(sim, &status, 0);
+
+  // The demonstration: the simulated device is a thread of this process.
+  TSimOptions options;
+  std::string error;
+  DemoDeviceOptions("KX-81", options, error);
+  TSimDevice device(options);
+  Measure("KX-81 demonstration, idle:", device.Path(), "KX-81", span);
+  fs::remove_all(dir);
+  return 0;
+}
