@@ -21,12 +21,15 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
 #include <functional>
 
 #include "app/main_window.h"
+#include "ui/prompts.h"
 #include "sim/demo_device.h"
 #include "sim/sim_device.h"
 
@@ -82,6 +85,30 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Boxes are written to stderr, not shown: nobody is there to close them, and
+// an idle window shows none.
+class TLoggedPrompts : public IPrompts {
+ public:
+  void Error(const QString& caption, const QString& text) override { Say("error", caption, text); }
+  void Information(const QString& caption, const QString& text) override {
+    Say("information", caption, text);
+  }
+  bool Confirm(const QString& caption, const QString& text) override {
+    Say("confirm", caption, text);
+    return false;
+  }
+  void Plain(const QString& text) override { Say("plain", {}, text); }
+  QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  int Exec(QDialog&) override { return QDialog::Rejected; }
+
+ private:
+  static void Say(const char* kind, const QString& caption, const QString& text) {
+    std::fprintf(stderr, "%s: %s %s\n", kind, caption.toUtf8().constData(),
+                 text.toUtf8().constData());
+  }
+};
+
 // Runs the event loop until `done` or `limit`.
 bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto end = TClock::now() + limit;
@@ -93,11 +120,21 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   return true;
 }
 
+// The event loop for `span`. Not QCoreApplication::quit: it would ask the
+// window to close, and an idle window with a configuration not yet stored
+// asks the technician first.
+void RunFor(std::chrono::milliseconds span) {
+  QEventLoop loop;
+  QTimer::singleShot(span, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Connects a window to `port` and measures it, logged in and idle, over
 // `span`: the whole process and its busiest thread.
 void Measure(const char* what, const std::string& port, const QString& demo,
              std::chrono::seconds span) {
-  TfrmMain window(nullptr, [port] { return std::vector<std::string>{port}; });
+  TLoggedPrompts prompts;
+  TfrmMain window(&prompts, [port] { return std::vector<std::string>{port}; });
   if (!demo.isEmpty()) window.SetDemo(demo, port);
   window.show();
   window.btnConnect->click();
@@ -106,14 +143,12 @@ void Measure(const char* what, const std::string& port, const QString& demo,
     return;
   }
   // Settled: the login's follow-ups (versions, GID) are over.
-  QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
-  qApp->exec();
+  RunFor(std::chrono::seconds(3));
 
   const long hz = sysconf(_SC_CLK_TCK);
   const auto before = ThreadTicks(getpid());
   const long long total0 = Ticks("/proc/self/stat");
-  QTimer::singleShot(std::chrono::milliseconds(span), qApp, &QCoreApplication::quit);
-  qApp->exec();
+  RunFor(span);
   const auto after = ThreadTicks(getpid());
   const long long total1 = Ticks("/proc/self/stat");
   long long busiest = 0;
@@ -131,6 +166,7 @@ void Measure(const char* what, const std::string& port, const QString& demo,
 
 int main(int argc, char** argv) {
   const std::chrono::seconds span(argc > 1 ? std::atoi(argv[1]) : 60);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
