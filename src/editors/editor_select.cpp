@@ -1,5 +1,6 @@
 #include "editors/editor_select.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -141,6 +142,42 @@ TVersions TypicalVersions(std::string_view model) {
   for (const auto& t : kTypical)
     if (t.Model == model) return {std::string(t.Hw), std::string(t.Sw)};
   return {};
+}
+
+const std::vector<TEditorVariant>& EditorVariants() {
+  static const std::vector<TEditorVariant> variants = [] {
+    // Which of two versions that reach the same variant stands for it: the
+    // typical ones, then the typical hardware, then the first found.
+    const auto rank = [](const TEditorVariant& v) {
+      const TVersions typical = TypicalVersions(EditorName(v.Choice.Kind));
+      if (v.Versions.Hw != typical.Hw) return 2;
+      return v.Versions.Sw == typical.Sw ? 0 : 1;
+    };
+    std::vector<TEditorVariant> found;
+    for (int hwMajor = 0; hwMajor <= 9; ++hwMajor)
+      for (int hwMinor = 0; hwMinor <= 12; ++hwMinor)
+        for (int swMajor = 0; swMajor <= 9; ++swMajor)
+          for (int swMinor = 0; swMinor <= 30; ++swMinor) {
+            const TEditorVariant v{{},
+                                   {std::to_string(hwMajor) + "." + std::to_string(hwMinor),
+                                    std::to_string(swMajor) + "." + std::to_string(swMinor)}};
+            const TEditorChoice choice = ChooseEditor(v.Versions.Hw, v.Versions.Sw);
+            if (choice.Kind == TEditorKind::None) continue;
+            const auto same =
+                std::find_if(found.begin(), found.end(),
+                             [&](const TEditorVariant& f) { return f.Choice == choice; });
+            if (same == found.end())
+              found.push_back({choice, v.Versions});
+            else if (rank({choice, v.Versions}) < rank(*same))
+              same->Versions = v.Versions;
+          }
+    std::sort(found.begin(), found.end(), [](const TEditorVariant& a, const TEditorVariant& b) {
+      return a.Choice.Kind != b.Choice.Kind ? a.Choice.Kind < b.Choice.Kind
+                                            : a.Choice.Variant < b.Choice.Variant;
+    });
+    return found;
+  }();
+  return variants;
 }
 
 namespace {

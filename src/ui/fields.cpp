@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -10,8 +11,11 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
@@ -29,6 +33,35 @@ constexpr int kPinLength = 4;
 bool IsAsciiDigit(QChar ch) {
   return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
+
+// A list wide enough to show its longest entry whole in its closed box,
+// whatever it holds now: rules refill lists after the layout first asked for
+// their size, and a style's own estimate can fall a few pixels short of the
+// field it draws the text in.
+class TListBox : public QComboBox {
+ public:
+  explicit TListBox(QWidget* parent) : QComboBox(parent) {
+    // Asks the layout again whenever the entries change.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  QSize sizeHint() const override { return Widened(QComboBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return Widened(QComboBox::minimumSizeHint()); }
+
+ private:
+  QSize Widened(QSize size) const {
+    int longest = 0;
+    for (int i = 0; i < count(); ++i)
+      longest = std::max(longest, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, 1000, size.height());
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The text is drawn a pixel in from either side of the field.
+    size.setWidth(std::max(size.width(), longest + 2 + option.rect.width() - field.width()));
+    return size;
+  }
+};
 
 }  // namespace
 
@@ -59,7 +92,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
 }
 
 QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items) {
-  auto* box = Named(new QComboBox(parent), name);
+  auto* box = Named(new TListBox(parent), name);
   box->setEditable(false);
   for (const char* item : items) box->addItem(Tr(item));
   return box;
@@ -236,6 +269,13 @@ void AddScrollPage(QTabWidget* tabs, QWidget* page, const QString& title) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(page);
   tabs->addTab(scroll, title);
+}
+
+void AddDown(QGridLayout* grid, std::initializer_list<QWidget*> widgets, int rows) {
+  for (QWidget* w : widgets) {
+    const int at = grid->count();
+    grid->addWidget(w, at % rows, at / rows);
+  }
 }
 
 void Compact(QLayout* layout) {

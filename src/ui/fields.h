@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 class IPrompts;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -113,6 +115,10 @@ void RecolourEdit(QLineEdit* edit);
 // Puts `page` on a new tab of `tabs` inside a scroll area: the editor panel has
 // a fixed size, and a page taller than it scrolls instead of being squeezed.
 void AddScrollPage(QTabWidget* tabs, QWidget* page, const QString& title);
+
+// Puts `widgets` into the next free places of `grid`, filling its columns top
+// to bottom, `rows` to a column (the grid holds nothing else).
+void AddDown(QGridLayout* grid, std::initializer_list<QWidget*> widgets, int rows);
 
 // Tight margins and spacing for a page or group layout, so that a page of
 // controls fits the editor panel.

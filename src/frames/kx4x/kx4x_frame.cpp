@@ -37,6 +37,10 @@ const char* const kApn = "APN";
 const char* const kApnUser = "Пользователь";
 const char* const kApnPass = "Пароль";
 
+// "Общие" fills its columns top to bottom, two a column: in one row the
+// button and the generations' switches are wider than the editor panel.
+constexpr int kCommonRows = 2;
+
 }  // namespace
 
 TfrmKX4x::TfrmKX4x(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {}
@@ -50,7 +54,7 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   btnChangePin = Named(new QPushButton(Tr(kChangePin), grpCommon), "btnChangePin");
   chbRemote = MakeCheck(grpCommon, "chbRemote", kRemote);
   chbGPRS = MakeCheck(grpCommon, "chbGPRS", kGprs);
-  new QHBoxLayout(grpCommon);
+  new QGridLayout(grpCommon);
   AddToCommon({btnChangePin, chbRemote, chbGPRS});
   FPage->addWidget(grpCommon);
 
@@ -179,7 +183,7 @@ void AddToRow(QGroupBox* group, std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 void TfrmKX4x::AddToCommon(std::initializer_list<QWidget*> widgets) {
-  AddToRow(grpCommon, widgets);
+  AddDown(static_cast<QGridLayout*>(grpCommon->layout()), widgets, kCommonRows);
 }
 
 void TfrmKX4x::AddToControl(std::initializer_list<QWidget*> widgets) {
