@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +25,20 @@
 #include "ui/prompts.h"
 
 namespace {
+
+// Why a key filter keeps a character out.
+const char* const kRefusedChar = "Символ «%1» здесь не вводится: %2.";
+const char* const kRefusedBlank = "Пробел здесь не вводится: %1.";
+const char* const kPhoneDigits = "номер телефона набирается цифрами";
+const char* const kPhonePlus = "«+» может стоять только первым";
+const char* const kAddressChars = "IP-адрес набирается цифрами и точками";
+const char* const kDigitsOnly = "здесь вводятся только цифры";
+const char* const kApnSeparators =
+    "прибор разделяет APN, пользователя и пароль запятыми и кавычками, в самих текстах они "
+    "пропали бы";
+const char* const kTooLong = "здесь не больше %1 символов";
+// How long the tip stays when the technician does not move on first.
+constexpr int kRefusalTipMs = 5000;
 
 const char* const kPinCaption = "Новый PIN1";
 const char* const kPinNewLabel = "Новый PIN1";
@@ -63,6 +79,11 @@ class TListBox : public QComboBox {
   }
 };
 
+void GuardWheel(QWidget* control) {
+  if (control->findChild<TWheelGuard*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    new TWheelGuard(control);
+}
+
 }  // namespace
 
 QString FromCp1251(const std::string& text) {
@@ -84,7 +105,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text) {
 }
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name) {
-  return Named(new QSpinBox(parent), name);
+  auto* spin = Named(new QSpinBox(parent), name);
+  GuardWheel(spin);
+  return spin;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
@@ -94,6 +117,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
 QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items) {
   auto* box = Named(new TListBox(parent), name);
   box->setEditable(false);
+  GuardWheel(box);
   for (const char* item : items) box->addItem(Tr(item));
   return box;
 }
@@ -119,6 +143,7 @@ QVBoxLayout* MakePage(QWidget*& page, const char* name) {
 
 void SetupSpin(QSpinBox* spin, TSpinRange range) {
   spin->setRange(range.Min, range.Max);
+  GuardWheel(spin);
 }
 
 void ConnectSpinText(QSpinBox* spin, QObject* context, const std::function<void()>& changed) {
@@ -183,29 +208,76 @@ void TEditColouring::Recolour() {
   FEdit->setPalette(palette);
 }
 
-TKeyFilter::TKeyFilter(QLineEdit* edit, TCharAccept accept)
-    : QObject(edit), FEdit(edit), FAccept(std::move(accept)) {
+TCharRule PhoneChars() {
+  return {PhoneCharAccepted,
+          [](QChar ch, int) { return Tr(ch == QLatin1Char('+') ? kPhonePlus : kPhoneDigits); }};
+}
+
+TCharRule AddressChars() {
+  return {AddressCharAccepted, [](QChar, int) { return Tr(kAddressChars); }};
+}
+
+TCharRule DigitChars() {
+  return {DigitCharAccepted, [](QChar, int) { return Tr(kDigitsOnly); }};
+}
+
+TCharRule ApnChars() {
+  return {ApnCharAccepted, [](QChar, int) { return Tr(kApnSeparators); }};
+}
+
+QString RefusalText(QChar ch, const QString& why) {
+  if (ch == QLatin1Char(' ')) return Tr(kRefusedBlank).arg(why);
+  return Tr(kRefusedChar).arg(ch).arg(why);
+}
+
+TWheelGuard::TWheelGuard(QWidget* control) : QObject(control) {
+  // A wheel turned over the control no longer gives it focus either.
+  control->setFocusPolicy(Qt::StrongFocus);
+  control->installEventFilter(this);
+}
+
+bool TWheelGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus()) return false;
+  // Ignored, the event goes on to the parents: the page's scroll area.
+  event->ignore();
+  return true;
+}
+
+TKeyFilter::TKeyFilter(QLineEdit* edit, TCharRule rule)
+    : QObject(edit), FEdit(edit), FRule(std::move(rule)) {
   edit->setAcceptDrops(false);
   edit->installEventFilter(this);
 }
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FEdit) return FilterTypedInput(FEdit, event, FAccept);
-  return QObject::eventFilter(watched, event);
+  if (watched != FEdit) return QObject::eventFilter(watched, event);
+  TRefusedChar refused;
+  if (!FilterTypedInput(FEdit, event, FRule.Accept, &refused)) return false;
+  if (refused.Caret >= 0)
+    QToolTip::showText(FEdit->mapToGlobal(QPoint(0, FEdit->height())),
+                       RefusalText(refused.Char, FRule.Why(refused.Char, refused.Caret)), FEdit,
+                       QRect(), kRefusalTipMs);
+  return true;
 }
 
-TCharAccept LengthLimited(const QLineEdit* edit, TCharAccept accept, int maxLength) {
-  return [edit, accept = std::move(accept), maxLength](QChar ch, int caret) {
-    // The character at `caret` is the n-th of what goes in at the insert
-    // position; the selection it replaces goes.
+TCharRule LengthLimited(const QLineEdit* edit, TCharRule rule, int maxLength) {
+  // The character at `caret` is the n-th of what goes in at the insert
+  // position; the selection it replaces goes.
+  const auto fits = [edit, maxLength](int caret) {
     const int insertAt = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int kept = int(edit->text().size() - edit->selectedText().size());
-    return accept(ch, caret) && kept + (caret - insertAt + 1) <= maxLength;
+    return kept + (caret - insertAt + 1) <= maxLength;
   };
+  return {[accept = rule.Accept, fits](QChar ch, int caret) {
+            return accept(ch, caret) && fits(caret);
+          },
+          [rule, fits, maxLength](QChar ch, int caret) {
+            return rule.Accept(ch, caret) ? Tr(kTooLong).arg(maxLength) : rule.Why(ch, caret);
+          }};
 }
 
-void InstallKeyFilter(QLineEdit* edit, TCharAccept accept) {
-  new TKeyFilter(edit, std::move(accept));
+void InstallKeyFilter(QLineEdit* edit, TCharRule rule) {
+  new TKeyFilter(edit, std::move(rule));
 }
 
 void InstallColouring(QLineEdit* edit, TTextCheck check) {
@@ -213,22 +285,22 @@ void InstallColouring(QLineEdit* edit, TTextCheck check) {
 }
 
 void SetupPhoneEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, PhoneCharAccepted);
+  InstallKeyFilter(edit, PhoneChars());
   InstallColouring(edit, PhoneTextValid);
 }
 
 void SetupAddressEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, AddressCharAccepted);
+  InstallKeyFilter(edit, AddressChars());
   InstallColouring(edit, AddressTextValid);
 }
 
 void SetupPortEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, DigitCharAccepted);
+  InstallKeyFilter(edit, DigitChars());
   InstallColouring(edit, PortTextValid);
 }
 
 void SetupApnEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, ApnCharAccepted);
+  InstallKeyFilter(edit, ApnChars());
 }
 
 void RecolourEdit(QLineEdit* edit) {

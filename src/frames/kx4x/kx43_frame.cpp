@@ -93,7 +93,7 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
     grid->addWidget(edtGprsObjectId, row, 4);
   }
   InstallKeyFilter(edtGprsObjectId,
-                   LengthLimited(edtGprsObjectId, DigitCharAccepted, int(C::kObjectIdMaxLength)));
+                   LengthLimited(edtGprsObjectId, DigitChars(), int(C::kObjectIdMaxLength)));
 
   TKX43Data& d = FModel.Data();
   BindShared<C>(d);

@@ -279,12 +279,12 @@ void TfrmKX81::BuildPhones() {
 
   for (QLineEdit* e :
        {edtPhone[0], edtPhone[1], edtPhone[2], edtPhone[3], edtAdminPhone[0], edtAdminPhone[1]}) {
-    InstallKeyFilter(e, LengthLimited(e, PhoneCharAccepted, C::kPhoneMaxLength));
+    InstallKeyFilter(e, LengthLimited(e, PhoneChars(), C::kPhoneMaxLength));
     InstallColouring(e, PhoneTextValid);
   }
   for (QLineEdit* e :
        {edtAdminLock, edtAdminUnLock, edtAdminTest, edtAdminMemoryFix, edtAdminGuard}) {
-    InstallKeyFilter(e, LengthLimited(e, DigitCharAccepted, C::kAdminCodeMaxLength));
+    InstallKeyFilter(e, LengthLimited(e, DigitChars(), C::kAdminCodeMaxLength));
     InstallColouring(e, AdminCodeTextValid);
   }
 }
