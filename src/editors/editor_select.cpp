@@ -1,6 +1,7 @@
 #include "editors/editor_select.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -147,11 +148,14 @@ TVersions TypicalVersions(std::string_view model) {
 const std::vector<TEditorVariant>& EditorVariants() {
   static const std::vector<TEditorVariant> variants = [] {
     // Which of two versions that reach the same variant stands for it: the
-    // typical ones, then the typical hardware, then the first found.
+    // one closer to the model's typical versions (hardware first, then the
+    // firmware's major, then the whole firmware), else the first found.
     const auto rank = [](const TEditorVariant& v) {
       const TVersions typical = TypicalVersions(EditorName(v.Choice.Kind));
-      if (v.Versions.Hw != typical.Hw) return 2;
-      return v.Versions.Sw == typical.Sw ? 0 : 1;
+      const auto major = [](const std::string& sw) { return sw.substr(0, sw.find('.')); };
+      return std::array<bool, 3>{v.Versions.Hw != typical.Hw,
+                                 major(v.Versions.Sw) != major(typical.Sw),
+                                 v.Versions.Sw != typical.Sw};
     };
     std::vector<TEditorVariant> found;
     for (int hwMajor = 0; hwMajor <= 9; ++hwMajor)

@@ -50,9 +50,9 @@ struct TEditorVariant {
 // Every editor and variant ChooseEditor hands out, in kind order and then by
 // variant. They are found by asking ChooseEditor about a grid of versions
 // wide enough to reach each of them, so whatever walks every variant follows
-// the rules without a copy of them. Each comes with the model's typical
-// versions where they reach it, else with the typical hardware and the lowest
-// firmware that does, else with the first versions of the grid that do.
+// the rules without a copy of them. Each comes with the versions closest to
+// the model's typical ones that reach it (the typical hardware first, then the
+// typical firmware's major number), the lowest firmware among equals.
 const std::vector<TEditorVariant>& EditorVariants();
 
 // A new configuration model of that kind, not yet initialised; nullptr for

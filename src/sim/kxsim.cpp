@@ -47,6 +47,8 @@ constexpr const char* kUsage =
     "  --new-sw MAJOR.MINOR  firmware version after a completed firmware update\n"
     "                        (default: unchanged)\n"
     "  --fw-error-at N       refuse block N (from 1) of every firmware update\n"
+    "  --variants            list every editor variant, one a line: model, hardware and\n"
+    "                        firmware versions that choose it, variant; then exit\n"
     "  --help                this text\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -156,6 +158,11 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (arg == "--variants") {
+      for (const TEditorVariant& v : EditorVariants())
+        std::cout << EditorName(v.Choice.Kind) << ' ' << v.Versions.Hw << ' ' << v.Versions.Sw
+                  << ' ' << v.Choice.Variant << '\n';
       return 0;
     } else if (arg == "--hw") {
       ToVersion(arg, value(), options.HwMajor, options.HwMinor);

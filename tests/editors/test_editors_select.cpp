@@ -132,7 +132,8 @@ TEST(Select, EditorVariantsReachEachVariantOnce) {
   const std::pair<TEditorChoice, TVersions> expected[] = {
       {{K::KX43, 1}, {"9.3", "5.5"}},  {{K::KX43, 0}, {"9.3", "5.0"}},
       {{K::KX43, 3}, {"9.3", "5.12"}}, {{K::KX43, 21}, {"9.3", "5.25"}},
-      {{K::KX41, 2}, {"9.10", "0.1"}}, {{K::KX22, 0}, {"6.1", "0.0"}},
+      {{K::KX41, 2}, {"9.10", "2.5"}}, {{K::KX22, 0}, {"6.1", "2.0"}},
+      {{K::KX42, 2}, {"9.10", "3.0"}}, {{K::KX44, 2}, {"9.10", "5.0"}},
       {{K::KX81, 0}, {"7.5", "2.4"}},  {{K::KX82, 0}, {"7.5", "1.4"}},
   };
   for (const auto& [choice, versions] : expected) {
