@@ -48,6 +48,7 @@ const char* const kApnUser = "Пользователь";
 const char* const kApnPass = "Пароль";
 const char* const kNumbers[] = {"1", "2", "3", "4"};
 constexpr int kNameColumnWidth = 320;
+constexpr int kUnitGap = 8;
 constexpr int kCodeColumnWidth = 55;
 
 // The group "Общие" fills its columns top to bottom, this many a column, so
@@ -181,7 +182,10 @@ void TfrmKX2x::BuildParams(int zones) {
     gprs->addWidget(spnGprsTry, 0, 1);
     gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriod", kTestPeriod, spnGprsPeriod), 1, 0);
     gprs->addWidget(spnGprsPeriod, 1, 1);
-    gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes), 1, 2);
+    auto* unit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
+    // Room after the unit, so that it does not read as part of the label beside it.
+    unit->setContentsMargins(0, 0, kUnitGap, 0);
+    gprs->addWidget(unit, 1, 2);
     gprs->addWidget(MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN), 0, 3);
     gprs->addWidget(edtAPN, 0, 4);
     gprs->addWidget(MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser), 1, 3);

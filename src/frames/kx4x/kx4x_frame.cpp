@@ -40,6 +40,7 @@ const char* const kApnPass = "Пароль";
 // "Общие" fills its columns top to bottom, two a column: in one row the
 // button and the generations' switches are wider than the editor panel.
 constexpr int kCommonRows = 2;
+constexpr int kUnitGap = 8;
 
 }  // namespace
 
@@ -110,6 +111,8 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   spnGprsPeriod = MakeSpin(grpGPRS, "spnGprsPeriod");
   lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
   lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
+  // Room after the unit, so that it does not read as part of "APN" beside it.
+  lblGprsPeriodUnit->setContentsMargins(0, 0, kUnitGap, 0);
   spnGprsTry = MakeSpin(grpGPRS, "spnGprsTry");
   lblGprsTry = MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry);
   edtAPN = MakeEdit(grpGPRS, "edtAPN");

@@ -245,7 +245,8 @@ void TfrmKX81::BuildPhones() {
     }
     spnNumCalls = MakeSpin(grp2, "spnNumCalls");
     grid->addWidget(MakeLabel(grp2, "", kNumCalls, spnNumCalls), 2, 0, 1, 3);
-    grid->addWidget(spnNumCalls, 2, 3);
+    // As wide as its number needs, not as the phone above it.
+    grid->addWidget(spnNumCalls, 2, 3, Qt::AlignLeft);
     Compact(grid);
   }
   page->addWidget(grp2);
