@@ -53,7 +53,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text);
 QSpinBox* MakeSpin(QWidget* parent, const char* name);
 QLineEdit* MakeEdit(QWidget* parent, const char* name);
-// A list to choose from (no typed text), holding `items` (UTF-8).
+// A list to choose from (no typed text), holding `items` (UTF-8); its closed
+// box is always wide enough for the longest entry it holds.
 QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items = {});
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title);
 
