@@ -20,33 +20,20 @@ struct TFuzzEditor {
   std::vector<int> Variants;
 };
 
-// Every editor with a model, each with every variant ChooseEditor hands out.
-// The variants are found by asking the selection rules about a grid of
-// versions wide enough to reach each of them, so the harnesses follow the
-// rules without a copy of them. Kinds keep their enum order, so the first
-// input byte names the same editor from run to run.
+// Every editor with a model, each with every variant ChooseEditor hands out
+// (EditorVariants, so the harnesses follow the rules without a copy of them).
+// Kinds keep their enum order, so the first input byte names the same editor
+// from run to run.
 inline const std::vector<TFuzzEditor>& FuzzEditors() {
   static const std::vector<TFuzzEditor> editors = [] {
     std::vector<TFuzzEditor> found;
     for (int k = static_cast<int>(TEditorKind::KX21); k <= static_cast<int>(TEditorKind::KX82); ++k)
       found.push_back({static_cast<TEditorKind>(k), {}});
-    for (int hwMajor = 0; hwMajor <= 9; ++hwMajor)
-      for (int hwMinor = 0; hwMinor <= 12; ++hwMinor)
-        for (int swMajor = 0; swMajor <= 9; ++swMajor)
-          for (int swMinor = 0; swMinor <= 30; ++swMinor) {
-            const TEditorChoice c =
-                ChooseEditor(std::to_string(hwMajor) + "." + std::to_string(hwMinor),
-                             std::to_string(swMajor) + "." + std::to_string(swMinor));
-            if (c.Kind == TEditorKind::None) continue;
-            std::vector<int>& variants = found[static_cast<int>(c.Kind) - 1].Variants;
-            if (std::find(variants.begin(), variants.end(), c.Variant) == variants.end())
-              variants.push_back(c.Variant);
-          }
-    for (TFuzzEditor& e : found) {
+    for (const TEditorVariant& v : EditorVariants())
+      found[static_cast<int>(v.Choice.Kind) - 1].Variants.push_back(v.Choice.Variant);
+    for (const TFuzzEditor& e : found)
       if (e.Variants.empty() || CreateConfigModel(e.Kind) == nullptr)
         FuzzFail("editor without a model or without versions that choose it", EditorName(e.Kind));
-      std::sort(e.Variants.begin(), e.Variants.end());
-    }
     return found;
   }();
   return editors;

@@ -1,19 +1,31 @@
 // tunewell: the window program.
 //
 //   tunewell [--port PATH]... [--log FILE] [--demo MODEL] [--screenshot FILE]
+//            [--pages DIR]
 //
 // --port adds a device path to the offered ports (repeatable), for example the
 // terminal of the simulator kxsim. --log appends every frame exchanged with
 // the device to FILE. --demo starts a simulated device of MODEL (KX-21 ...
-// KX-82) inside the program and connects to it; no real port is opened.
-// --screenshot draws the window once into FILE (PNG) and exits.
+// KX-82, or versions such as 9.3/5.5) inside the program and connects to it;
+// no real port is opened. --screenshot draws the window once into FILE (PNG)
+// and exits. --pages (with --demo) draws the window once a page of the
+// device's editor into DIR (a tall page once a screenful: 01-1.png, 01-2.png,
+// 02-1.png, ...), lists them in DIR/pages.tsv (file, page title, "shown" or
+// "hidden" for a page the settings hide, screenful) and exits;
+// script/screenshot --all makes its gallery so.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -25,9 +37,50 @@
 #include "app/main_window.h"
 #include "link/exchange_log.h"
 #include "link/serial_port.h"
+#include "ui/editor_frame.h"
 #ifdef TW_WITH_DEMO
 #include "sim/demo_device.h"
 #endif
+
+namespace {
+
+// Draws every page of the window's editor into `dir` and lists them in
+// dir/pages.tsv. A page taller than the panel is drawn once a screenful,
+// scrolled down each time. A page the settings hide is drawn as well (and
+// said to be hidden), so that the gallery shows all there is.
+bool DrawPages(TfrmMain& window, const QString& dir) {
+  auto* tabs = window.Editor() ? window.Editor()->findChild<QTabWidget*>() : nullptr;
+  QFile list(QDir(dir).filePath("pages.tsv"));
+  if (tabs == nullptr || !QDir().mkpath(dir) || !list.open(QIODevice::WriteOnly | QIODevice::Text))
+    return false;
+  QTextStream out(&list);
+  for (int i = 0; i < tabs->count(); ++i) {
+    const bool shown = tabs->isTabVisible(i);
+    tabs->setTabVisible(i, true);
+    tabs->setCurrentIndex(i);
+    // A list shows its first row selected, so that the gallery shows how a
+    // selection looks.
+    for (auto* view : tabs->widget(i)->findChildren<QAbstractItemView*>())
+      if (view->model() != nullptr && !view->currentIndex().isValid())
+        view->setCurrentIndex(view->model()->index(0, 0));
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(i));
+    QScrollBar* bar = scroll != nullptr ? scroll->verticalScrollBar() : nullptr;
+    for (int part = 1;; ++part) {
+      const QString file = QString::asprintf("%02d-%d.png", i + 1, part);
+      if (!window.grab().save(QDir(dir).filePath(file), "PNG")) return false;
+      out << file << '\t' << tabs->tabText(i) << '\t' << (shown ? "shown" : "hidden") << '\t'
+          << part << '\n';
+      if (bar == nullptr || bar->value() >= bar->maximum()) break;
+      bar->setValue(bar->value() + bar->pageStep());
+      QApplication::processEvents();
+    }
+    tabs->setTabVisible(i, shown);
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -40,6 +93,7 @@ int main(int argc, char* argv[]) {
   QString screenshot;
   QString logPath;
   QString demoModel;
+  QString pagesDir;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--port" && i + 1 < args.size()) {
@@ -50,12 +104,18 @@ int main(int argc, char* argv[]) {
       logPath = args[++i];
     } else if (args[i] == "--demo" && i + 1 < args.size()) {
       demoModel = args[++i];
+    } else if (args[i] == "--pages" && i + 1 < args.size()) {
+      pagesDir = args[++i];
     } else {
       std::fprintf(stderr,
                    "usage: tunewell [--port PATH]... [--log FILE] [--demo MODEL] "
-                   "[--screenshot FILE]\n");
+                   "[--screenshot FILE] [--pages DIR]\n");
       return 2;
     }
+  }
+  if (!pagesDir.isEmpty() && demoModel.isEmpty()) {
+    std::fprintf(stderr, "tunewell: --pages needs --demo\n");
+    return 2;
   }
 
   // A log that cannot be written is refused before anything is sent.
@@ -95,7 +155,8 @@ int main(int argc, char* argv[]) {
   });
   window.SetExchangeLog(log.get());
 #ifdef TW_WITH_DEMO
-  if (demo) window.SetDemo(demoModel, demo->Path());
+  if (demo)
+    window.SetDemo(QString::fromStdString(DemoModelName(demoModel.toStdString())), demo->Path());
 #endif
   if (QScreen* screen = window.screen())
     window.move(screen->availableGeometry().center() - window.rect().center());
@@ -110,6 +171,23 @@ int main(int argc, char* argv[]) {
       const bool saved = window.grab().save(screenshot, "PNG");
       app.exit(saved ? 0 : 1);
     });
+  }
+  if (!pagesDir.isEmpty()) {
+    // Once the demonstration device is logged in its editor shows the
+    // factory configuration; the pages are drawn then.
+    auto* wait = new QTimer(&window);
+    int ticks = 0;
+    QObject::connect(wait, &QTimer::timeout, &window, [&, wait] {
+      if (window.LinkState() == lsLoggedIn && window.Editor() != nullptr) {
+        wait->stop();
+        app.exit(DrawPages(window, pagesDir) ? 0 : 1);
+      } else if (++ticks > 200) {
+        wait->stop();
+        std::fprintf(stderr, "tunewell: the demonstration device did not log in\n");
+        app.exit(1);
+      }
+    });
+    wait->start(50);
   }
   return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "editors/editor_select.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -141,6 +143,45 @@ TVersions TypicalVersions(std::string_view model) {
   for (const auto& t : kTypical)
     if (t.Model == model) return {std::string(t.Hw), std::string(t.Sw)};
   return {};
+}
+
+const std::vector<TEditorVariant>& EditorVariants() {
+  static const std::vector<TEditorVariant> variants = [] {
+    // Which of two versions that reach the same variant stands for it: the
+    // one closer to the model's typical versions (hardware first, then the
+    // firmware's major, then the whole firmware), else the first found.
+    const auto rank = [](const TEditorVariant& v) {
+      const TVersions typical = TypicalVersions(EditorName(v.Choice.Kind));
+      const auto major = [](const std::string& sw) { return sw.substr(0, sw.find('.')); };
+      return std::array<bool, 3>{v.Versions.Hw != typical.Hw,
+                                 major(v.Versions.Sw) != major(typical.Sw),
+                                 v.Versions.Sw != typical.Sw};
+    };
+    std::vector<TEditorVariant> found;
+    for (int hwMajor = 0; hwMajor <= 9; ++hwMajor)
+      for (int hwMinor = 0; hwMinor <= 12; ++hwMinor)
+        for (int swMajor = 0; swMajor <= 9; ++swMajor)
+          for (int swMinor = 0; swMinor <= 30; ++swMinor) {
+            const TEditorVariant v{{},
+                                   {std::to_string(hwMajor) + "." + std::to_string(hwMinor),
+                                    std::to_string(swMajor) + "." + std::to_string(swMinor)}};
+            const TEditorChoice choice = ChooseEditor(v.Versions.Hw, v.Versions.Sw);
+            if (choice.Kind == TEditorKind::None) continue;
+            const auto same =
+                std::find_if(found.begin(), found.end(),
+                             [&](const TEditorVariant& f) { return f.Choice == choice; });
+            if (same == found.end())
+              found.push_back({choice, v.Versions});
+            else if (rank({choice, v.Versions}) < rank(*same))
+              same->Versions = v.Versions;
+          }
+    std::sort(found.begin(), found.end(), [](const TEditorVariant& a, const TEditorVariant& b) {
+      return a.Choice.Kind != b.Choice.Kind ? a.Choice.Kind < b.Choice.Kind
+                                            : a.Choice.Variant < b.Choice.Variant;
+    });
+    return found;
+  }();
+  return variants;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editors/kx_config.h"
 
@@ -40,6 +41,20 @@ const char* EditorName(TEditorKind kind);
 // ("KX-81"); empty versions for a name that is none of them. ChooseEditor
 // gives that model back for them.
 TVersions TypicalVersions(std::string_view model);
+
+// One editor variant and versions that reach it through ChooseEditor.
+struct TEditorVariant {
+  TEditorChoice Choice;
+  TVersions Versions;
+};
+
+// Every editor and variant ChooseEditor hands out, in kind order and then by
+// variant. They are found by asking ChooseEditor about a grid of versions
+// wide enough to reach each of them, so whatever walks every variant follows
+// the rules without a copy of them. Each comes with the versions closest to
+// the model's typical ones that reach it (the typical hardware first, then the
+// typical firmware's major number), the lowest firmware among equals.
+const std::vector<TEditorVariant>& EditorVariants();
 
 // A new configuration model of that kind, not yet initialised; nullptr for
 // None and for kinds that have no model yet. Call Init(variant) on it.

@@ -24,6 +24,14 @@ bool Split(const std::string& version, std::uint8_t& major, std::uint8_t& minor)
   return true;
 }
 
+// A model's typical versions, or the versions "HW/SW" themselves.
+TVersions DemoVersions(const std::string& model) {
+  const TVersions typical = TypicalVersions(model);
+  const std::size_t slash = model.find('/');
+  if (!typical.Hw.empty() || slash == std::string::npos) return typical;
+  return {model.substr(0, slash), model.substr(slash + 1)};
+}
+
 }  // namespace
 
 std::string DemoModels() {
@@ -33,12 +41,13 @@ std::string DemoModels() {
 }
 
 bool DemoDeviceOptions(const std::string& model, TSimOptions& options, std::string& error) {
-  const TVersions versions = TypicalVersions(model);
+  const TVersions versions = DemoVersions(model);
   const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
   const std::unique_ptr<IKXConfig> config = CreateConfigModel(choice.Kind);
   if (versions.Hw.empty() || !config || !Split(versions.Hw, options.HwMajor, options.HwMinor) ||
       !Split(versions.Sw, options.SwMajor, options.SwMinor)) {
-    error = "Неизвестная модель «" + model + "». Можно: " + DemoModels() + ".";
+    error = "Неизвестная модель «" + model + "». Можно: " + DemoModels() +
+            " или версии прибора и прошивки, например 9.3/5.5.";
     return false;
   }
   config->Init(choice.Variant);
@@ -46,4 +55,10 @@ bool DemoDeviceOptions(const std::string& model, TSimOptions& options, std::stri
   // Devices that carry a GID have one from the factory.
   options.Gid = std::string("\x03\x0B\x00\x00\x00\x2A", 6);
   return true;
+}
+
+std::string DemoModelName(const std::string& model) {
+  const TVersions versions = DemoVersions(model);
+  const TEditorKind kind = ChooseEditor(versions.Hw, versions.Sw).Kind;
+  return kind == TEditorKind::None ? model : EditorName(kind);
 }

@@ -7,10 +7,16 @@
 
 #include "sim/sim_device.h"
 
-// Options for a simulated device of `model` ("KX-21" ... "KX-82"): its typical
-// versions, the factory configuration of its editor, a GID for the devices
-// that carry one. False and `error` (Russian) for an unknown model.
+// Options for a simulated device of `model`: a model ("KX-21" ... "KX-82")
+// with its typical versions, or hardware and firmware versions ("9.3/5.5")
+// for the editor and variant they choose; the factory configuration of that
+// editor variant, a GID for the devices that carry one. False and `error`
+// (Russian) for an unknown model or versions no editor takes.
 bool DemoDeviceOptions(const std::string& model, TSimOptions& options, std::string& error);
+
+// The model a demonstration shows, for its notices: "KX-43" for "9.3/5.5";
+// `model` itself when it names none.
+std::string DemoModelName(const std::string& model);
 
 // The models a demonstration can show, for messages: "KX-21, KX-22, ...".
 std::string DemoModels();

@@ -6,6 +6,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -13,6 +17,30 @@ const char* const kNameHeader = "Название";
 const char* const kCodeHeader = "Код";
 constexpr int kNameColumn = 0;
 constexpr int kCodeColumn = 1;
+// The least contrast a selected row's text keeps against its highlight (the
+// usual floor for ordinary text).
+constexpr double kMinContrast = 4.5;
+
+double Luminance(const QColor& c) {
+  const auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The first of the palette's text colours that reads on `background`, else
+// black or white, whichever reads better.
+QColor ReadableOn(const QColor& background, std::initializer_list<QColor> preferred) {
+  for (const QColor& c : preferred)
+    if (Contrast(c, background) >= kMinContrast) return c;
+  const QColor black(Qt::black), white(Qt::white);
+  return Contrast(black, background) >= Contrast(white, background) ? black : white;
+}
 
 }  // namespace
 
@@ -75,6 +103,19 @@ bool TEventCodeModel::setData(const QModelIndex& index, const QVariant& value, i
   emit dataChanged(index, index);
   emit CodeEdited(index.row());
   return true;
+}
+
+// --- TCodeCellDelegate
+
+void TCodeCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  QPalette& palette = option->palette;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::HighlightedText,
+                     ReadableOn(palette.color(group, QPalette::Highlight),
+                                {palette.color(group, QPalette::HighlightedText),
+                                 palette.color(group, QPalette::Text)}));
 }
 
 // --- TComboEditor
@@ -146,6 +187,7 @@ bool TComboEditor::eventFilter(QObject* watched, QEvent* event) {
 TEventCodeList::TEventCodeList(QWidget* parent)
     : QTreeView(parent), FModel(new TEventCodeModel(this)), FEditor(new TComboEditor(this)) {
   setModel(FModel);
+  setItemDelegate(new TCodeCellDelegate(this));
   setItemDelegateForColumn(kCodeColumn, FEditor);
   setRootIsDecorated(false);
   setItemsExpandable(false);
@@ -160,8 +202,6 @@ TEventCodeList::TEventCodeList(QWidget* parent)
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::Interactive);
   header()->setSectionsMovable(false);
-  // Horizontal grid lines.
-  setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
 
   FEditDelay.setSingleShot(true);
   FEditDelay.setInterval(kEditDelayMs);
@@ -225,6 +265,18 @@ void TEventCodeList::mouseReleaseEvent(QMouseEvent* event) {
   if (FPressOnCurrentCode && indexAt(event->position().toPoint()) == currentIndex())
     FEditDelay.start();
   FPressOnCurrentCode = false;
+}
+
+void TEventCodeList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  QTreeView::drawRow(painter, option, index);
+  // Horizontal grid lines, drawn here rather than by a style sheet: a sheet
+  // that styles the items takes over how a selected row is drawn and leaves
+  // its text unreadable.
+  painter->save();
+  painter->setPen(palette().color(QPalette::Midlight));
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
 }
 
 void TEventCodeList::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -44,15 +44,29 @@ class TEventCodeModel : public QAbstractTableModel {
   int FShownRows = 0;
 };
 
+// How every cell of the list is drawn: a selected row's text in a colour that
+// reads against the highlight. A palette's own pair can fall short (white on a
+// mid-blue highlight, or a highlight as pale as its highlighted text); then
+// the row's text takes the ordinary text colour, or black or white, whichever
+// reads first.
+class TCodeCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 // The in-place code editor: creates the drop-down list (FCombo) over the
 // cell. The list offers "00" to "3E", and a row's own code when it is none of
 // them (7F from a device), so taking the list keeps it. Enter takes the code,
 // Escape drops it; Up and Down move to the neighbouring row unless a shift key
 // is held or the list is dropped down.
-class TComboEditor : public QStyledItemDelegate {
+class TComboEditor : public TCodeCellDelegate {
   Q_OBJECT
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TCodeCellDelegate::TCodeCellDelegate;
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
@@ -96,6 +110,9 @@ class TEventCodeList : public QTreeView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The row, then its grid line.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
  private:
   TEventCodeModel* FModel;

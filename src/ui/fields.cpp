@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -10,8 +12,12 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
@@ -19,6 +25,20 @@
 #include "ui/prompts.h"
 
 namespace {
+
+// Why a key filter keeps a character out.
+const char* const kRefusedChar = "Символ «%1» здесь не вводится: %2.";
+const char* const kRefusedBlank = "Пробел здесь не вводится: %1.";
+const char* const kPhoneDigits = "номер телефона набирается цифрами";
+const char* const kPhonePlus = "«+» может стоять только первым";
+const char* const kAddressChars = "IP-адрес набирается цифрами и точками";
+const char* const kDigitsOnly = "здесь вводятся только цифры";
+const char* const kApnSeparators =
+    "прибор разделяет APN, пользователя и пароль запятыми и кавычками, в самих текстах они "
+    "пропали бы";
+const char* const kTooLong = "здесь не больше %1 символов";
+// How long the tip stays when the technician does not move on first.
+constexpr int kRefusalTipMs = 5000;
 
 const char* const kPinCaption = "Новый PIN1";
 const char* const kPinNewLabel = "Новый PIN1";
@@ -28,6 +48,40 @@ constexpr int kPinLength = 4;
 
 bool IsAsciiDigit(QChar ch) {
   return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+// A list wide enough to show its longest entry whole in its closed box,
+// whatever it holds now: rules refill lists after the layout first asked for
+// their size, and a style's own estimate can fall a few pixels short of the
+// field it draws the text in.
+class TListBox : public QComboBox {
+ public:
+  explicit TListBox(QWidget* parent) : QComboBox(parent) {
+    // Asks the layout again whenever the entries change.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  QSize sizeHint() const override { return Widened(QComboBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return Widened(QComboBox::minimumSizeHint()); }
+
+ private:
+  QSize Widened(QSize size) const {
+    int longest = 0;
+    for (int i = 0; i < count(); ++i)
+      longest = std::max(longest, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, 1000, size.height());
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The text is drawn a pixel in from either side of the field.
+    size.setWidth(std::max(size.width(), longest + 2 + option.rect.width() - field.width()));
+    return size;
+  }
+};
+
+void GuardWheel(QWidget* control) {
+  if (control->findChild<TWheelGuard*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    new TWheelGuard(control);
 }
 
 }  // namespace
@@ -51,7 +105,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text) {
 }
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name) {
-  return Named(new QSpinBox(parent), name);
+  auto* spin = Named(new QSpinBox(parent), name);
+  GuardWheel(spin);
+  return spin;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
@@ -59,8 +115,9 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
 }
 
 QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items) {
-  auto* box = Named(new QComboBox(parent), name);
+  auto* box = Named(new TListBox(parent), name);
   box->setEditable(false);
+  GuardWheel(box);
   for (const char* item : items) box->addItem(Tr(item));
   return box;
 }
@@ -86,6 +143,7 @@ QVBoxLayout* MakePage(QWidget*& page, const char* name) {
 
 void SetupSpin(QSpinBox* spin, TSpinRange range) {
   spin->setRange(range.Min, range.Max);
+  GuardWheel(spin);
 }
 
 void ConnectSpinText(QSpinBox* spin, QObject* context, const std::function<void()>& changed) {
@@ -150,29 +208,76 @@ void TEditColouring::Recolour() {
   FEdit->setPalette(palette);
 }
 
-TKeyFilter::TKeyFilter(QLineEdit* edit, TCharAccept accept)
-    : QObject(edit), FEdit(edit), FAccept(std::move(accept)) {
+TCharRule PhoneChars() {
+  return {PhoneCharAccepted,
+          [](QChar ch, int) { return Tr(ch == QLatin1Char('+') ? kPhonePlus : kPhoneDigits); }};
+}
+
+TCharRule AddressChars() {
+  return {AddressCharAccepted, [](QChar, int) { return Tr(kAddressChars); }};
+}
+
+TCharRule DigitChars() {
+  return {DigitCharAccepted, [](QChar, int) { return Tr(kDigitsOnly); }};
+}
+
+TCharRule ApnChars() {
+  return {ApnCharAccepted, [](QChar, int) { return Tr(kApnSeparators); }};
+}
+
+QString RefusalText(QChar ch, const QString& why) {
+  if (ch == QLatin1Char(' ')) return Tr(kRefusedBlank).arg(why);
+  return Tr(kRefusedChar).arg(ch).arg(why);
+}
+
+TWheelGuard::TWheelGuard(QWidget* control) : QObject(control) {
+  // A wheel turned over the control no longer gives it focus either.
+  control->setFocusPolicy(Qt::StrongFocus);
+  control->installEventFilter(this);
+}
+
+bool TWheelGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus()) return false;
+  // Ignored, the event goes on to the parents: the page's scroll area.
+  event->ignore();
+  return true;
+}
+
+TKeyFilter::TKeyFilter(QLineEdit* edit, TCharRule rule)
+    : QObject(edit), FEdit(edit), FRule(std::move(rule)) {
   edit->setAcceptDrops(false);
   edit->installEventFilter(this);
 }
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FEdit) return FilterTypedInput(FEdit, event, FAccept);
-  return QObject::eventFilter(watched, event);
+  if (watched != FEdit) return QObject::eventFilter(watched, event);
+  TRefusedChar refused;
+  if (!FilterTypedInput(FEdit, event, FRule.Accept, &refused)) return false;
+  if (refused.Caret >= 0)
+    QToolTip::showText(FEdit->mapToGlobal(QPoint(0, FEdit->height())),
+                       RefusalText(refused.Char, FRule.Why(refused.Char, refused.Caret)), FEdit,
+                       QRect(), kRefusalTipMs);
+  return true;
 }
 
-TCharAccept LengthLimited(const QLineEdit* edit, TCharAccept accept, int maxLength) {
-  return [edit, accept = std::move(accept), maxLength](QChar ch, int caret) {
-    // The character at `caret` is the n-th of what goes in at the insert
-    // position; the selection it replaces goes.
+TCharRule LengthLimited(const QLineEdit* edit, TCharRule rule, int maxLength) {
+  // The character at `caret` is the n-th of what goes in at the insert
+  // position; the selection it replaces goes.
+  const auto fits = [edit, maxLength](int caret) {
     const int insertAt = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int kept = int(edit->text().size() - edit->selectedText().size());
-    return accept(ch, caret) && kept + (caret - insertAt + 1) <= maxLength;
+    return kept + (caret - insertAt + 1) <= maxLength;
   };
+  return {[accept = rule.Accept, fits](QChar ch, int caret) {
+            return accept(ch, caret) && fits(caret);
+          },
+          [rule, fits, maxLength](QChar ch, int caret) {
+            return rule.Accept(ch, caret) ? Tr(kTooLong).arg(maxLength) : rule.Why(ch, caret);
+          }};
 }
 
-void InstallKeyFilter(QLineEdit* edit, TCharAccept accept) {
-  new TKeyFilter(edit, std::move(accept));
+void InstallKeyFilter(QLineEdit* edit, TCharRule rule) {
+  new TKeyFilter(edit, std::move(rule));
 }
 
 void InstallColouring(QLineEdit* edit, TTextCheck check) {
@@ -180,22 +285,22 @@ void InstallColouring(QLineEdit* edit, TTextCheck check) {
 }
 
 void SetupPhoneEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, PhoneCharAccepted);
+  InstallKeyFilter(edit, PhoneChars());
   InstallColouring(edit, PhoneTextValid);
 }
 
 void SetupAddressEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, AddressCharAccepted);
+  InstallKeyFilter(edit, AddressChars());
   InstallColouring(edit, AddressTextValid);
 }
 
 void SetupPortEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, DigitCharAccepted);
+  InstallKeyFilter(edit, DigitChars());
   InstallColouring(edit, PortTextValid);
 }
 
 void SetupApnEdit(QLineEdit* edit) {
-  InstallKeyFilter(edit, ApnCharAccepted);
+  InstallKeyFilter(edit, ApnChars());
 }
 
 void RecolourEdit(QLineEdit* edit) {
@@ -236,6 +341,13 @@ void AddScrollPage(QTabWidget* tabs, QWidget* page, const QString& title) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(page);
   tabs->addTab(scroll, title);
+}
+
+void AddDown(QGridLayout* grid, std::initializer_list<QWidget*> widgets, int rows) {
+  for (QWidget* w : widgets) {
+    const int at = grid->count();
+    grid->addWidget(w, at % rows, at / rows);
+  }
 }
 
 void Compact(QLayout* layout) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 class IPrompts;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -45,11 +47,14 @@ W* Named(W* widget, const char* name) {
 
 // A named label with a UTF-8 caption, optionally the buddy of a control.
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr);
-// Named controls with UTF-8 captions.
+// Named controls with UTF-8 captions. Spin boxes and lists (MakeSpin,
+// MakeList, and every spin box SetupSpin ranges) take the mouse wheel only
+// while they have focus; otherwise it scrolls the page they stand on.
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text);
 QSpinBox* MakeSpin(QWidget* parent, const char* name);
 QLineEdit* MakeEdit(QWidget* parent, const char* name);
-// A list to choose from (no typed text), holding `items` (UTF-8).
+// A list to choose from (no typed text), holding `items` (UTF-8); its closed
+// box is always wide enough for the longest entry it holds.
 QComboBox* MakeList(QWidget* parent, const char* name, std::span<const char* const> items = {});
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title);
 
@@ -87,12 +92,27 @@ bool ApnCharAccepted(QChar ch, int caret);      // all but what the APN text can
 
 using TTextCheck = bool (*)(const QString&);
 
-// Keeps characters `accept` refuses out of the edit (see FilterTypedInput).
-void InstallKeyFilter(QLineEdit* edit, TCharAccept accept);
-// `accept`, and no typed or pasted character past `maxLength` characters. It
+// A key filter's rule: which characters go in, and why one that does not is
+// kept out (a Russian clause, shown to the technician after the character).
+struct TCharRule {
+  TCharAccept Accept;
+  std::function<QString(QChar ch, int caret)> Why;
+};
+TCharRule PhoneChars();
+TCharRule AddressChars();
+TCharRule DigitChars();
+TCharRule ApnChars();
+
+// Keeps characters `rule` refuses out of the edit (see FilterTypedInput) and
+// says at the edit, in a tool tip, which character cannot be typed there and
+// why: a key that seems to do nothing leaves the technician guessing.
+void InstallKeyFilter(QLineEdit* edit, TCharRule rule);
+// `rule`, and no typed or pasted character past `maxLength` characters. It
 // limits typing only: a longer text from an image or a file is shown whole
 // and can still be shortened (QLineEdit::setMaxLength would cut it).
-TCharAccept LengthLimited(const QLineEdit* edit, TCharAccept accept, int maxLength);
+TCharRule LengthLimited(const QLineEdit* edit, TCharRule rule, int maxLength);
+// The tool tip for a refused character.
+QString RefusalText(QChar ch, const QString& why);
 // Draws the edit's text black or red by `check` on every change of its text.
 // Until the text first changes the edit keeps the palette's own colour.
 void InstallColouring(QLineEdit* edit, TTextCheck check);
@@ -113,6 +133,10 @@ void RecolourEdit(QLineEdit* edit);
 // Puts `page` on a new tab of `tabs` inside a scroll area: the editor panel has
 // a fixed size, and a page taller than it scrolls instead of being squeezed.
 void AddScrollPage(QTabWidget* tabs, QWidget* page, const QString& title);
+
+// Puts `widgets` into the next free places of `grid`, filling its columns top
+// to bottom, `rows` to a column (the grid holds nothing else).
+void AddDown(QGridLayout* grid, std::initializer_list<QWidget*> widgets, int rows);
 
 // Tight margins and spacing for a page or group layout, so that a page of
 // controls fits the editor panel.
@@ -135,14 +159,24 @@ class TEditColouring : public QObject {
   TTextCheck FCheck;
 };
 
-// Event filter that applies a TCharAccept rule; a child of the edit.
+// Keeps the mouse wheel from changing a list or spin box the technician is
+// not working in: over one without focus the wheel scrolls the page instead.
+// A child of the control; MakeSpin, MakeList and SetupSpin install it.
+class TWheelGuard : public QObject {
+  Q_OBJECT
+ public:
+  explicit TWheelGuard(QWidget* control);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Event filter that applies a TCharRule; a child of the edit.
 class TKeyFilter : public QObject {
   Q_OBJECT
  public:
-  TKeyFilter(QLineEdit* edit, TCharAccept accept);
+  TKeyFilter(QLineEdit* edit, TCharRule rule);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLineEdit* FEdit;
-  TCharAccept FAccept;
+  TCharRule FRule;
 };

@@ -35,9 +35,13 @@ class TStarMaskStyle : public QProxyStyle {
   }
 };
 
-bool TextAccepted(const TCharAccept& accept, const QString& text, int pos) {
-  for (int i = 0; i < text.size(); ++i)
-    if (!accept(text.at(i), pos + i)) return false;
+bool TextAccepted(const TCharAccept& accept, const QString& text, int pos,
+                  TRefusedChar* refused = nullptr) {
+  for (int i = 0; i < text.size(); ++i) {
+    if (accept(text.at(i), pos + i)) continue;
+    if (refused != nullptr) *refused = {text.at(i), pos + i};
+    return false;
+  }
   return true;
 }
 
@@ -78,18 +82,19 @@ bool IsAsciiDigit(QChar ch) {
 
 }  // namespace
 
-bool FilterTypedInput(QLineEdit* edit, QEvent* event, const TCharAccept& accept) {
+bool FilterTypedInput(QLineEdit* edit, QEvent* event, const TCharAccept& accept,
+                      TRefusedChar* refused) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->matches(QKeySequence::Paste))
-        return !TextAccepted(accept, QApplication::clipboard()->text(), InsertPos(edit));
+        return !TextAccepted(accept, QApplication::clipboard()->text(), InsertPos(edit), refused);
       if (key->key() == Qt::Key_Backspace || TypesNothing(key)) return false;
-      return !TextAccepted(accept, key->text(), InsertPos(edit));
+      return !TextAccepted(accept, key->text(), InsertPos(edit), refused);
     }
     case QEvent::InputMethod: {
       auto* im = static_cast<QInputMethodEvent*>(event);
-      return !TextAccepted(accept, im->commitString(), InsertPos(edit));
+      return !TextAccepted(accept, im->commitString(), InsertPos(edit), refused);
     }
     case QEvent::MouseButtonRelease: {
       // X11 pastes the primary selection on a middle click.
@@ -97,7 +102,7 @@ bool FilterTypedInput(QLineEdit* edit, QEvent* event, const TCharAccept& accept)
       if (mouse->button() != Qt::MiddleButton) return false;
       const QClipboard* clip = QApplication::clipboard();
       if (!clip->supportsSelection()) return false;
-      return !TextAccepted(accept, clip->text(QClipboard::Selection), InsertPos(edit));
+      return !TextAccepted(accept, clip->text(QClipboard::Selection), InsertPos(edit), refused);
     }
     case QEvent::ContextMenu: {
       // The usual menu, with Paste offered only for text the edit would take.

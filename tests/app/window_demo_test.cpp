@@ -81,7 +81,25 @@ TEST(WindowDemo, AnUnknownModelIsNamedWithTheChoices) {
   EXPECT_FALSE(DemoDeviceOptions("KX-99", options, error));
   EXPECT_EQ(error,
             "Неизвестная модель «KX-99». Можно: KX-21, KX-22, KX-41, KX-42, KX-43, KX-44, "
-            "KX-81, KX-82.");
+            "KX-81, KX-82 или версии прибора и прошивки, например 9.3/5.5.");
+  // Versions no editor takes are refused the same way.
+  EXPECT_FALSE(DemoDeviceOptions("3.0/2.1", options, error));
+  EXPECT_FALSE(DemoDeviceOptions("9.3/", options, error));
+}
+
+// Versions in place of a model: the device reports them and holds the factory
+// configuration of the variant they choose.
+TEST(WindowDemo, VersionsPickTheVariant) {
+  TSimOptions options;
+  std::string error;
+  ASSERT_TRUE(DemoDeviceOptions("9.3/5.5", options, error)) << error;
+  EXPECT_EQ(DemoModelName("9.3/5.5"), "KX-43");
+  EXPECT_EQ(DemoModelName("KX-81"), "KX-81");
+  EXPECT_EQ((std::vector<int>{options.HwMajor, options.HwMinor, options.SwMajor, options.SwMinor}),
+            (std::vector<int>{9, 3, 5, 5}));
+  auto model = CreateConfigModel(TEditorKind::KX43);
+  model->Init(1);
+  EXPECT_EQ(options.Image, model->ToDevice());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Naming a device and choosing its editor from its version report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editors/editor_select.h"
 
@@ -122,4 +124,34 @@ TEST(Select, ImageLengthOfEachChoice) {
   };
   for (const auto& [choice, length] : cases)
     EXPECT_EQ(ImageLength(choice), length) << EditorName(choice.Kind) << " v" << choice.Variant;
+}
+
+// Every variant once, each with versions that really reach it, and the
+// typical versions (or at least the typical hardware) wherever they do.
+TEST(Select, EditorVariantsReachEachVariantOnce) {
+  const std::vector<TEditorVariant>& variants = EditorVariants();
+  std::vector<std::string> seen;
+  for (const TEditorVariant& v : variants) {
+    const std::string label =
+        std::string(EditorName(v.Choice.Kind)) + " variant " + std::to_string(v.Choice.Variant);
+    EXPECT_EQ(ChooseEditor(v.Versions.Hw, v.Versions.Sw), v.Choice) << label;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), label), 0) << label;
+    seen.push_back(label);
+  }
+  // Variants reached only through versions that are no model's typical ones.
+  const std::pair<TEditorChoice, TVersions> expected[] = {
+      {{K::KX43, 1}, {"9.3", "5.5"}},  {{K::KX43, 0}, {"9.3", "5.0"}},
+      {{K::KX43, 3}, {"9.3", "5.12"}}, {{K::KX43, 21}, {"9.3", "5.25"}},
+      {{K::KX41, 2}, {"9.10", "2.5"}}, {{K::KX22, 0}, {"6.1", "2.0"}},
+      {{K::KX42, 2}, {"9.10", "3.0"}}, {{K::KX44, 2}, {"9.10", "5.0"}},
+      {{K::KX81, 0}, {"7.5", "2.4"}},  {{K::KX82, 0}, {"7.5", "1.4"}},
+  };
+  for (const auto& [choice, versions] : expected) {
+    const auto at = std::find_if(variants.begin(), variants.end(),
+                                 [&](const TEditorVariant& v) { return v.Choice == choice; });
+    ASSERT_NE(at, variants.end()) << EditorName(choice.Kind) << " " << choice.Variant;
+    EXPECT_EQ(at->Versions.Hw + "/" + at->Versions.Sw, versions.Hw + "/" + versions.Sw)
+        << EditorName(choice.Kind) << " " << choice.Variant;
+  }
+  EXPECT_EQ(variants.size(), 20u);
 }

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <array>
+#include <cmath>
+#include <map>
 
 #include "editors/event_codes.h"
 
@@ -25,6 +27,25 @@ class TKeyCounter : public QWidget {
     event->accept();
   }
 };
+
+// Contrast ratio of two colours as WCAG 2 defines it (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A palette in which every colour group gives `role` the colour `colour`.
+QPalette With(QPalette palette,
+              std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles) {
+  for (const auto& [role, colour] : roles) palette.setColor(role, colour);
+  return palette;
+}
 
 constexpr TEventCodeDefault kTable[] = {
     {"Включение питания", "1B"},
@@ -164,6 +185,57 @@ TEST_F(EventCodeList, APendingEditIsTakenWithoutClosingTheList) {
   Key(Combo(), Qt::Key_Escape);
   list->TakePendingEdit();
   EXPECT_EQ(rows[3].Code, "2A");
+}
+
+// The selected row as it is drawn, with the list focused and not: the colour
+// most of its pixels have is its highlight, the pixel that differs most from
+// that is its text. The text must read against the highlight, whatever the
+// palette's own pair of colours does (a dark scheme with a mid-blue highlight,
+// a light one whose highlight is as pale as its highlighted text).
+TEST_F(EventCodeList, TheSelectedRowReadsInEveryPalette) {
+  const QPalette base = QApplication::palette();
+  const std::pair<const char*, QPalette> palettes[] = {
+      {"default", base},
+      {"dark", With(base, {{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                           {QPalette::WindowText, Qt::white},
+                           {QPalette::Base, QColor(0x2a, 0x2a, 0x2a)},
+                           {QPalette::AlternateBase, QColor(0x42, 0x42, 0x42)},
+                           {QPalette::Text, QColor(0xe0, 0xe0, 0xe0)},
+                           {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
+                           {QPalette::HighlightedText, Qt::white}})},
+      {"pale highlight", With(base, {{QPalette::Highlight, QColor(0xcc, 0xe8, 0xff)},
+                                     {QPalette::HighlightedText, QColor(0xf4, 0xf4, 0xf4)}})},
+  };
+  const QModelIndex selected = list->Codes()->index(2, 0);
+  list->setCurrentIndex(selected);
+  for (const auto& [name, palette] : palettes) {
+    parent.setPalette(palette);
+    for (const bool focused : {true, false}) {
+      if (focused)
+        list->setFocus();
+      else
+        list->clearFocus();
+      QApplication::processEvents();
+      const QImage image = list->viewport()->grab().toImage();
+      QRect row = list->visualRect(selected).united(list->visualRect(list->Codes()->index(2, 1)));
+      row.setBottom(row.bottom() - 1);  // the grid line under the row
+      std::map<QRgb, int> counts;
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) ++counts[image.pixel(x, y)];
+      QRgb highlight = counts.begin()->first;
+      for (const auto& [rgb, n] : counts)
+        if (n > counts[highlight]) highlight = rgb;
+      QColor text(highlight);
+      for (const auto& [rgb, n] : counts)
+        if (Contrast(QColor(rgb), QColor(highlight)) > Contrast(text, QColor(highlight)))
+          text = QColor(rgb);
+      SCOPED_TRACE(std::string(name) + (focused ? ", focused" : ", not focused"));
+      EXPECT_NE(QColor(highlight).name(), palette.color(QPalette::Base).name())
+          << "the row is not highlighted";
+      EXPECT_GE(Contrast(text, QColor(highlight)), 4.5)
+          << text.name().toStdString() << " on " << QColor(highlight).name().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const char* const kApnUser = "Пользователь";
 const char* const kApnPass = "Пароль";
 const char* const kNumbers[] = {"1", "2", "3", "4"};
 constexpr int kNameColumnWidth = 320;
+constexpr int kUnitGap = 8;
 constexpr int kCodeColumnWidth = 55;
 
 // The group "Общие" fills its columns top to bottom, this many a column, so
@@ -86,28 +87,39 @@ void TfrmKX2x::BuildParams(int zones) {
     *useSlots[z] = MakeList(grpZones, ("cbxZoneUse" + std::to_string(z + 1)).c_str());
   }
   {
-    auto* grid = new QGridLayout(grpZones);
-    grid->addWidget(MakeLabel(grpZones, "lblDelayIn", kDelayIn, spnDElayIn), 0, 0);
-    grid->addWidget(spnDElayIn, 0, 1);
-    grid->addWidget(MakeLabel(grpZones, "lblDelayInUnit", kSeconds), 0, 2);
-    grid->addWidget(MakeLabel(grpZones, "lblDelayOut", kDelayOut, spnDelayOut), 1, 0);
-    grid->addWidget(spnDelayOut, 1, 1);
-    grid->addWidget(MakeLabel(grpZones, "lblDelayOutUnit", kSeconds), 1, 2);
-    grid->addWidget(MakeLabel(grpZones, "lblMemory", kMemory, spnMemory), 2, 0);
-    grid->addWidget(spnMemory, 2, 1);
-    grid->addWidget(MakeLabel(grpZones, "lblMemoryUnit", kMinutes), 2, 2);
-    grid->addWidget(MakeLabel(grpZones, "lblZoneType", kZoneType), 3, 1);
-    grid->addWidget(MakeLabel(grpZones, "lblZoneUse", kZoneUse), 3, 3);
+    // The delays above, the zone rows below in a grid of their own: under the
+    // delays' labels the zones' lists were pushed past the panel's edge.
+    auto* delays = new QGridLayout;
+    delays->addWidget(MakeLabel(grpZones, "lblDelayIn", kDelayIn, spnDElayIn), 0, 0);
+    delays->addWidget(spnDElayIn, 0, 1);
+    delays->addWidget(MakeLabel(grpZones, "lblDelayInUnit", kSeconds), 0, 2);
+    delays->addWidget(MakeLabel(grpZones, "lblDelayOut", kDelayOut, spnDelayOut), 1, 0);
+    delays->addWidget(spnDelayOut, 1, 1);
+    delays->addWidget(MakeLabel(grpZones, "lblDelayOutUnit", kSeconds), 1, 2);
+    delays->addWidget(MakeLabel(grpZones, "lblMemory", kMemory, spnMemory), 2, 0);
+    delays->addWidget(spnMemory, 2, 1);
+    delays->addWidget(MakeLabel(grpZones, "lblMemoryUnit", kMinutes), 2, 2);
+    delays->setColumnStretch(3, 1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(MakeLabel(grpZones, "lblZoneType", kZoneType), 0, 1);
+    grid->addWidget(MakeLabel(grpZones, "lblZoneUse", kZoneUse), 0, 2);
     const auto types = ZoneTypes();
     const auto uses = ZoneUses();
     for (int z = 0; z < zones; ++z) {
       const std::string name = "lblZone" + std::to_string(z + 1);
-      grid->addWidget(MakeLabel(grpZones, name.c_str(), kNumbers[z], types[std::size_t(z)]), 4 + z,
+      grid->addWidget(MakeLabel(grpZones, name.c_str(), kNumbers[z], types[std::size_t(z)]), 1 + z,
                       0);
-      grid->addWidget(types[std::size_t(z)], 4 + z, 1, 1, 2);
-      grid->addWidget(uses[std::size_t(z)], 4 + z, 3);
+      grid->addWidget(types[std::size_t(z)], 1 + z, 1);
+      grid->addWidget(uses[std::size_t(z)], 1 + z, 2);
     }
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(3, 1);
+    auto* column = new QVBoxLayout(grpZones);
+    column->addLayout(delays);
+    column->addLayout(grid);
+    for (QLayout* layout : std::initializer_list<QLayout*>{delays, grid}) {
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(4);
+    }
   }
   page->addWidget(grpZones);
 
@@ -170,7 +182,10 @@ void TfrmKX2x::BuildParams(int zones) {
     gprs->addWidget(spnGprsTry, 0, 1);
     gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriod", kTestPeriod, spnGprsPeriod), 1, 0);
     gprs->addWidget(spnGprsPeriod, 1, 1);
-    gprs->addWidget(MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes), 1, 2);
+    auto* unit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
+    // Room after the unit, so that it does not read as part of the label beside it.
+    unit->setContentsMargins(0, 0, kUnitGap, 0);
+    gprs->addWidget(unit, 1, 2);
     gprs->addWidget(MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN), 0, 3);
     gprs->addWidget(edtAPN, 0, 4);
     gprs->addWidget(MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser), 1, 3);
@@ -195,11 +210,7 @@ void TfrmKX2x::BuildParams(int zones) {
 }
 
 void TfrmKX2x::AddToCommon(std::initializer_list<QWidget*> checks) {
-  auto* grid = static_cast<QGridLayout*>(grpCommon->layout());
-  for (QWidget* w : checks) {
-    grid->addWidget(w, FCommonCount % kCommonRows, FCommonCount / kCommonRows);
-    ++FCommonCount;
-  }
+  AddDown(static_cast<QGridLayout*>(grpCommon->layout()), checks, kCommonRows);
 }
 
 QGridLayout* TfrmKX2x::GprsGrid() const {

@@ -106,5 +106,4 @@ class TfrmKX2x : public TModelFrame {
  private:
   TKX2xData* FShared = nullptr;
   std::vector<QWidget*> FGprsControls;
-  int FCommonCount = 0;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/fields.h"
 
@@ -40,7 +41,8 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
   chbVoice = MakeCheck(grpCommon, "chbVoice", kVoice);
   AddToCommon({chbVoice});
 
-  // "Опции": the switchable counts on the left, the entry zones on the right
+  // "Опции": one row an option. The entry zones stand below the switchable
+  // counts: beside them the page was wider than the editor panel.
   grpOptions = MakeGroup(tabParams, "grpOptions", kGrpOptions);
   chkAutoRestore = MakeCheck(grpOptions, "chkAutoRestore", kAutoRestore);
   edtAutorestore = MakeSpin(grpOptions, "edtAutorestore");
@@ -66,11 +68,11 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
     grid->addWidget(lblHideOutSec, 1, 2);
     grid->addWidget(chbDscAddress, 2, 0);
     grid->addWidget(edtDscAddress, 2, 1);
-    grid->addWidget(lblOpenDoorGroup1, 0, 3);
-    grid->addWidget(edtOpenDoorGroup1, 0, 4);
-    grid->addWidget(lblOpenDoorGroup2, 1, 3);
-    grid->addWidget(edtOpenDoorGroup2, 1, 4);
-    grid->setColumnStretch(5, 1);
+    grid->addWidget(lblOpenDoorGroup1, 3, 0);
+    grid->addWidget(edtOpenDoorGroup1, 3, 1);
+    grid->addWidget(lblOpenDoorGroup2, 4, 0);
+    grid->addWidget(edtOpenDoorGroup2, 4, 1);
+    grid->setColumnStretch(3, 1);
     Compact(grid);
   }
   Page()->insertWidget(1, grpOptions);
@@ -91,7 +93,7 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
     grid->addWidget(edtGprsObjectId, row, 4);
   }
   InstallKeyFilter(edtGprsObjectId,
-                   LengthLimited(edtGprsObjectId, DigitCharAccepted, int(C::kObjectIdMaxLength)));
+                   LengthLimited(edtGprsObjectId, DigitChars(), int(C::kObjectIdMaxLength)));
 
   TKX43Data& d = FModel.Data();
   BindShared<C>(d);
@@ -149,4 +151,8 @@ void TfrmKX43::ApplyRules() {
                           edtPort1, edtPort2});
   apply(K::Internet, {chkGprsPublicTCP});
   apply(K::ObjectId, {lblGprsObjectId, edtGprsObjectId});
+  // Variants without any of the options show no empty caption.
+  grpOptions->setVisible(std::ranges::any_of(
+      std::initializer_list<K>{K::AutoRestoreRow, K::HideOutRow, K::DscRow, K::OpenDoorRows},
+      [this](K row) { return FModel.Visible(row); }));
 }

@@ -37,6 +37,11 @@ const char* const kApn = "APN";
 const char* const kApnUser = "Пользователь";
 const char* const kApnPass = "Пароль";
 
+// "Общие" fills its columns top to bottom, two a column: in one row the
+// button and the generations' switches are wider than the editor panel.
+constexpr int kCommonRows = 2;
+constexpr int kUnitGap = 8;
+
 }  // namespace
 
 TfrmKX4x::TfrmKX4x(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {}
@@ -50,7 +55,7 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   btnChangePin = Named(new QPushButton(Tr(kChangePin), grpCommon), "btnChangePin");
   chbRemote = MakeCheck(grpCommon, "chbRemote", kRemote);
   chbGPRS = MakeCheck(grpCommon, "chbGPRS", kGprs);
-  new QHBoxLayout(grpCommon);
+  new QGridLayout(grpCommon);
   AddToCommon({btnChangePin, chbRemote, chbGPRS});
   FPage->addWidget(grpCommon);
 
@@ -106,6 +111,8 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   spnGprsPeriod = MakeSpin(grpGPRS, "spnGprsPeriod");
   lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
   lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
+  // Room after the unit, so that it does not read as part of "APN" beside it.
+  lblGprsPeriodUnit->setContentsMargins(0, 0, kUnitGap, 0);
   spnGprsTry = MakeSpin(grpGPRS, "spnGprsTry");
   lblGprsTry = MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry);
   edtAPN = MakeEdit(grpGPRS, "edtAPN");
@@ -179,7 +186,7 @@ void AddToRow(QGroupBox* group, std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 void TfrmKX4x::AddToCommon(std::initializer_list<QWidget*> widgets) {
-  AddToRow(grpCommon, widgets);
+  AddDown(static_cast<QGridLayout*>(grpCommon->layout()), widgets, kCommonRows);
 }
 
 void TfrmKX4x::AddToControl(std::initializer_list<QWidget*> widgets) {

@@ -76,16 +76,6 @@ constexpr int kCodeColumnWidth = 55;
 
 using C = TKX81Config;
 
-// A list in the zone grid: narrow enough that six rows of four fit the
-// panel; the dropped-down list still shows its items whole.
-QComboBox* MakeZoneList(QWidget* parent, const std::string& name,
-                        std::span<const char* const> items) {
-  QComboBox* box = MakeList(parent, name.c_str(), items);
-  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  box->setMinimumContentsLength(5);
-  return box;
-}
-
 // A row of a form grid: label, control, unit.
 void AddRow(QGridLayout* grid, QWidget* parent, const char* label, QWidget* control,
             const char* unit = nullptr) {
@@ -195,20 +185,31 @@ void TfrmKX81::BuildZones() {
   QVBoxLayout* page = MakePage(tabZones, "tabZones");
   grp1 = Named(new QGroupBox(tabZones), "grp1");
   auto* grid = new QGridLayout(grp1);
-  for (int c = 0; c < 4; ++c) grid->addWidget(MakeLabel(grp1, "", kZoneColumns[c]), 0, c + 1);
   for (std::size_t z = 0; z < C::kZoneCount; ++z) {
     const std::string n = std::to_string(z + 1);
-    cbxZoneType[z] = MakeZoneList(grp1, "cbxZone" + n + "Type", C::kZoneTypeItems);
-    cbxZoneMem[z] = MakeZoneList(grp1, "cbxZone" + n + "Mem", C::kZoneMemItems);
-    cbxZoneSilent[z] = MakeZoneList(grp1, "cbxZone" + n + "Silent", C::kZoneSilentItems);
-    cbxZoneConn[z] = MakeZoneList(grp1, "cbxZone" + n + "Conn", C::kZoneConnItems);
-    const int row = int(z) + 1;
-    grid->addWidget(new QLabel(QString::fromStdString(n), grp1), row, 0);
-    grid->addWidget(cbxZoneType[z], row, 1);
-    grid->addWidget(cbxZoneMem[z], row, 2);
-    grid->addWidget(cbxZoneSilent[z], row, 3);
-    grid->addWidget(cbxZoneConn[z], row, 4);
+    cbxZoneType[z] = MakeList(grp1, ("cbxZone" + n + "Type").c_str(), C::kZoneTypeItems);
+    cbxZoneMem[z] = MakeList(grp1, ("cbxZone" + n + "Mem").c_str(), C::kZoneMemItems);
+    cbxZoneSilent[z] = MakeList(grp1, ("cbxZone" + n + "Silent").c_str(), C::kZoneSilentItems);
+    cbxZoneConn[z] = MakeList(grp1, ("cbxZone" + n + "Conn").c_str(), C::kZoneConnItems);
   }
+  // Four whole lists a zone are wider than the panel, so the zone rows wrap:
+  // the six zones' type and line first, then their auto-reset and siren,
+  // each block under its own column headers.
+  const std::array<QComboBox*, 6>* const blocks[][2] = {{&cbxZoneType, &cbxZoneConn},
+                                                        {&cbxZoneMem, &cbxZoneSilent}};
+  const char* const headers[][2] = {{kZoneColumns[0], kZoneColumns[3]},
+                                    {kZoneColumns[1], kZoneColumns[2]}};
+  for (std::size_t b = 0; b < 2; ++b) {
+    const int top = grid->rowCount();
+    for (std::size_t c = 0; c < 2; ++c) {
+      grid->addWidget(MakeLabel(grp1, "", headers[b][c]), top, int(c) + 1);
+      for (std::size_t z = 0; z < C::kZoneCount; ++z)
+        grid->addWidget((*blocks[b][c])[z], top + 1 + int(z), int(c) + 1);
+    }
+    for (std::size_t z = 0; z < C::kZoneCount; ++z)
+      grid->addWidget(new QLabel(QString::number(z + 1), grp1), top + 1 + int(z), 0);
+  }
+  grid->setColumnStretch(3, 1);
   Compact(grid);
   page->addWidget(grp1);
 
@@ -244,7 +245,8 @@ void TfrmKX81::BuildPhones() {
     }
     spnNumCalls = MakeSpin(grp2, "spnNumCalls");
     grid->addWidget(MakeLabel(grp2, "", kNumCalls, spnNumCalls), 2, 0, 1, 3);
-    grid->addWidget(spnNumCalls, 2, 3);
+    // As wide as its number needs, not as the phone above it.
+    grid->addWidget(spnNumCalls, 2, 3, Qt::AlignLeft);
     Compact(grid);
   }
   page->addWidget(grp2);
@@ -278,12 +280,12 @@ void TfrmKX81::BuildPhones() {
 
   for (QLineEdit* e :
        {edtPhone[0], edtPhone[1], edtPhone[2], edtPhone[3], edtAdminPhone[0], edtAdminPhone[1]}) {
-    InstallKeyFilter(e, LengthLimited(e, PhoneCharAccepted, C::kPhoneMaxLength));
+    InstallKeyFilter(e, LengthLimited(e, PhoneChars(), C::kPhoneMaxLength));
     InstallColouring(e, PhoneTextValid);
   }
   for (QLineEdit* e :
        {edtAdminLock, edtAdminUnLock, edtAdminTest, edtAdminMemoryFix, edtAdminGuard}) {
-    InstallKeyFilter(e, LengthLimited(e, DigitCharAccepted, C::kAdminCodeMaxLength));
+    InstallKeyFilter(e, LengthLimited(e, DigitChars(), C::kAdminCodeMaxLength));
     InstallColouring(e, AdminCodeTextValid);
   }
 }
