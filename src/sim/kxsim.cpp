@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "editors/cp1251.h"
+#include "editors/editor_select.h"
 #include "link/codec.h"
 #include "sim/sim_device.h"
 
@@ -154,6 +155,13 @@ int main(int argc, char** argv) {
 
   const TOption table[] = {
       {"--help", false, [](const std::string&, const std::string&) { Usage(); }},
+      {"--variants", false,
+       [](const std::string&, const std::string&) {
+         for (const TEditorVariant& v : EditorVariants())
+           std::cout << EditorName(v.Choice.Kind) << ' ' << v.Versions.Hw << ' ' << v.Versions.Sw
+                     << ' ' << v.Choice.Variant << '\n';
+         std::exit(0);
+       }},
       {"-h", false, [](const std::string&, const std::string&) { Usage(); }},
       {"--hw", true,
        [&](const std::string& o, const std::string& v) {
@@ -224,63 +232,11 @@ int main(int argc, char** argv) {
     std::string value;
     if (option->TakesValue) {
       if (i + 1 >= argc) Fail(arg + ": value missing");
-<<<<<<< HEAD
       // "--noise --silent" is an option typed without its value: taken as
       // the value, it would swallow the option the user meant.
       if (find(argv[i + 1]) != nullptr)
         Fail(arg + ": value missing (\"" + argv[i + 1] + "\" is an option)");
       value = argv[++i];
-=======
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (arg == "--variants") {
-      for (const TEditorVariant& v : EditorVariants())
-        std::cout << EditorName(v.Choice.Kind) << ' ' << v.Versions.Hw << ' ' << v.Versions.Sw
-                  << ' ' << v.Choice.Variant << '\n';
-      return 0;
-    } else if (arg == "--hw") {
-      ToVersion(arg, value(), options.HwMajor, options.HwMinor);
-    } else if (arg == "--sw") {
-      ToVersion(arg, value(), options.SwMajor, options.SwMinor);
-    } else if (arg == "--password") {
-      // The device compares the bytes it receives, which the program sends in
-      // Windows-1251; a UTF-8 password could never be matched.
-      std::string problem;
-      if (!DevicePassword(value(), options.Password, problem)) Fail("--password: " + problem);
-    } else if (arg == "--image") {
-      options.Image = ReadImage(value());
-    } else if (arg == "--gid") {
-      options.Gid = SixBytes(arg, value());
-    } else if (arg == "--key") {
-      options.KeysAfterLogin.push_back(SixBytes(arg, value()));
-    } else if (arg == "--write-error") {
-      // Shown by the program as Windows-1251 text, as a device sends it.
-      options.WriteError = Utf8ToCp1251(value());
-      if (options.WriteError.empty()) Fail("--write-error: the detail must not be empty");
-    } else if (arg == "--unpaced") {
-      options.Paced = false;
-    } else if (arg == "--silent") {
-      silent = true;
-    } else if (arg == "--noise") {
-      noise = value();
-    } else if (arg == "--bursts") {
-      bursts = ToInt(arg, value(), 1, 1000);
-    } else if (arg == "--gap") {
-      gapMs = ToInt(arg, value(), 0, 10000);
-    } else if (arg == "--delay") {
-      options.AnswerDelayMs = ToInt(arg, value(), 0, 60000);
-    } else if (arg == "--new-sw") {
-      ToVersion(arg, value(), options.NewSwMajor, options.NewSwMinor);
-    } else if (arg == "--fw-error-at") {
-      options.FirmwareErrorAt = ToInt(arg, value(), 1, 1000000);
-    } else if (arg == "--key-every") {
-      keyEverySeconds = ToInt(arg, value(), 1, 86400);
-    } else {
-      Fail("unknown option \"" + arg + "\"");
->>>>>>> window-looks
     }
     option->Apply(arg, value);
   }
