@@ -1465,7 +1465,9 @@ TEST_F(CliTest, DiffComparesFilesAsTheirEditorsSeeThem) {
     const TRun run = RunTool(args);
     SCOPED_TRACE(row.Args.back());
     EXPECT_EQ(run.Exit, row.Exit) << run.Err;
-    if (row.Exit != 4) EXPECT_EQ(run.Out, row.Out);
+    if (row.Exit != 4) {
+      EXPECT_EQ(run.Out, row.Out);
+    }
     EXPECT_NE(run.Err.find(row.Err), std::string::npos) << run.Err;
   }
 }
