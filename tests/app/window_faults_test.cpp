@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 #include "editors/kx_config.h"
 #include "link/codec.h"
@@ -59,6 +60,11 @@ struct TFault {
   const char* Error;  // start of an error box that must be shown; empty: none needed
   TLinkState End;     // where the window must end
 };
+
+// A case is named by its name in test lists, never by its bytes.
+void PrintTo(const TFault& fault, std::ostream* out) {
+  *out << fault.Name;
+}
 
 class WindowFaultsTest : public ::testing::TestWithParam<TFault> {
  protected:

@@ -15,12 +15,18 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 #include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
+
+// A flavour is named by its model in test lists.
+void PrintTo(TKX81Flavour flavour, std::ostream* out) {
+  *out << (flavour == TKX81Flavour::KX82 ? "KX-82" : "KX-81");
+}
 
 namespace {
 
