@@ -458,7 +458,7 @@ int Flash(const TContext& c) {
   TLoggedIn device(c);
   TDeviceSession& session = *device.Session;
   const TVersions& v = device.Versions;
-  // Besides the blocks the queue takes "<init<>>", the version request that
+  // Besides the blocks the queue takes the update's start, the version request that
   // ends the update and the configuration write.
   const std::size_t reserved = c.Options.Config ? 3 : 2;
   if (const std::string refusal =

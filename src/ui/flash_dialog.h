@@ -4,8 +4,8 @@
 // The whole file is read and judged before anything is sent: a file for other
 // hardware, a broken line, a file without blocks, one too long for the
 // command queue, or a declined version change sends nothing at all. Only then
-// "<init<>>", every block and, when chosen, the configuration are queued.
-// The main window hands the device's "<fw>" answers to FirmwareReply.
+// the update goes to the session floor as one chain (TFirmwareUpdate), and
+// the main window hands the outcomes of its steps to FirmwareOutcome.
 #pragma once
 
 #include <QDialog>
@@ -63,7 +63,7 @@ class TfrmFlash : public QDialog {
   // "Загрузить": choose, convert, check, ask, then queue.
   void btnFlashClick();
 
-  // One outcome of the update's chain ("<init<>>" or a block). True when it
+  // One outcome of the update's chain (its start or a block). True when it
   // ended the update (the success or the error box has been shown and the
   // dialog closed): the device restarts or must be logged in again.
   bool FirmwareOutcome(const TOutcome& outcome);
