@@ -1581,14 +1581,20 @@ TEST_F(CliTest, ALogThatCannotBeWrittenIsReported) {
 TEST_F(CliTest, OutputKeepsAFileItsUserMayNotWrite) {
   const fs::path kept = Temp("kept.cfg");
   Spit(kept, "old");
+  // The program and its input beside the output: an ordinary user may not
+  // reach into the build tree (a private temporary checkout, say).
+  const fs::path tool = Temp("tunewell-cli"), image = Temp("kx41.bin");
+  fs::copy_file(TW_CLI_PATH, tool);
+  fs::copy_file(Fixture("kx41_full.bin"), image);
+  fs::permissions(image, fs::perms::all);
   std::vector<std::string> args{"decode", "--hw", "9.3", "--sw", "2.5",
-                                Fixture("kx41_full.bin").string(), "-o", kept.string()};
-  const char* program = TW_CLI_PATH;
+                                image.string(), "-o", kept.string()};
+  const char* program = tool.c_str();
   if (geteuid() == 0) {
     constexpr uid_t kNobody = 65534;
     ASSERT_EQ(::chown(kept.c_str(), kNobody, kNobody), 0);
     fs::permissions(FDir, fs::perms::all);
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", TW_CLI_PATH});
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", tool.string()});
     program = "/usr/bin/setpriv";
     if (!fs::exists(program)) GTEST_SKIP() << "setpriv is needed to run as an ordinary user";
   }
