@@ -1,8 +1,9 @@
 // What a connected, idle window costs: the main window (offscreen) against
 // kxsim in a process of its own, and in the demonstration mode, where the
 // simulated device runs inside the window's process. Prints the process's
-// CPU time over a fixed span as a share of one core, and the share of its
-// busiest thread apart (the exchange thread, when the link is the cost).
+// CPU time over a fixed span as a share of one core, with the window's own
+// thread and the busiest other thread (the exchange thread against kxsim,
+// the exchange or the simulated device's thread in the demonstration) apart.
 //
 //   bench_idle [SECONDS]     (default 60)
 #include <signal.h>
@@ -40,30 +41,21 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// utime + stime of /proc/<pid>[/task/<tid>]/stat, in clock ticks.
-long long Ticks(const std::string& statPath) {
-  std::ifstream in(statPath);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) {
-      stime = std::stoll(field);
-      break;
-    }
-  }
-  return utime + stime;
+// Time on a CPU of /proc/<pid>/task/<tid>, in nanoseconds (the scheduler's
+// own count: clock ticks of /proc/.../stat are too coarse for a thread that
+// runs a few milliseconds a minute).
+long long CpuNs(const fs::path& task) {
+  std::ifstream in(task / "schedstat");
+  long long ns = 0;
+  in >> ns;
+  return ns;
 }
 
-std::map<std::string, long long> ThreadTicks(pid_t pid) {
-  std::map<std::string, long long> ticks;
+std::map<std::string, long long> ThreadNs(pid_t pid) {
+  std::map<std::string, long long> ns;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
-    ticks[task.path().filename().string()] = Ticks(task.path().string() + "/stat");
-  return ticks;
+    ns[task.path().filename().string()] = CpuNs(task.path());
+  return ns;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& out) {
@@ -145,21 +137,26 @@ void Measure(const char* what, const std::string& port, const QString& demo,
   // Settled: the login's follow-ups (versions, GID) are over.
   RunFor(std::chrono::seconds(3));
 
-  const long hz = sysconf(_SC_CLK_TCK);
-  const auto before = ThreadTicks(getpid());
-  const long long total0 = Ticks("/proc/self/stat");
+  const auto before = ThreadNs(getpid());
   RunFor(span);
-  const auto after = ThreadTicks(getpid());
-  const long long total1 = Ticks("/proc/self/stat");
-  long long busiest = 0;
-  for (const auto& [tid, ticks] : after) {
+  const auto after = ThreadNs(getpid());
+  // Threads that came or went during the span count from zero or not at all.
+  const std::string mainTid = std::to_string(getpid());
+  long long total = 0, main = 0, busiest = 0;
+  for (const auto& [tid, ns] : after) {
     const auto was = before.find(tid);
-    busiest = std::max(busiest, ticks - (was == before.end() ? 0 : was->second));
+    const long long used = ns - (was == before.end() ? 0 : was->second);
+    total += used;
+    if (tid == mainTid)
+      main = used;
+    else
+      busiest = std::max(busiest, used);
   }
-  const double seconds = static_cast<double>(span.count());
-  std::printf("%-34s process %.3f%% of a core, busiest thread %.3f%%\n", what,
-              100.0 * static_cast<double>(total1 - total0) / hz / seconds,
-              100.0 * static_cast<double>(busiest) / hz / seconds);
+  const double spanNs = 1e9 * static_cast<double>(span.count());
+  std::printf("%-34s process %.3f%% of a core: window thread %.3f%%, busiest other %.3f%%\n",
+              what, 100.0 * static_cast<double>(total) / spanNs,
+              100.0 * static_cast<double>(main) / spanNs,
+              100.0 * static_cast<double>(busiest) / spanNs);
 }
 
 }  // namespace

@@ -25,8 +25,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program is one self-contained .exe: no libgcc, libstdc++ or
-# winpthread DLL to ship beside it, or for wine to look for.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# winpthread DLL to ship beside it, or for wine to look for. Qt's DLLs and
+# the window program linked against them share one runtime instead
+# (TW_MINGW_SHARED_RUNTIME): the runtime's DLLs ship beside them.
+if(NOT TW_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Test discovery and CTest run the programs under wine where it is installed.
 find_program(TW_WINE NAMES wine wine64)

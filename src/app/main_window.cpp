@@ -105,21 +105,28 @@ class TPanelButton : public QPushButton {
   }
 };
 
-// Stops the refresh timer while a handler shows boxes or dialogs, so that no
-// tick (and no second disconnect) runs inside them.
+}  // namespace
+
+// Holds the ticks off while a handler shows boxes or dialogs, so that no
+// tick (and no second disconnect) runs inside them. When the last handler
+// is done, one tick looks at what it changed.
 class TTickPause {
  public:
-  explicit TTickPause(QTimer* timer) : FTimer(timer), FWasActive(timer->isActive()) {
-    FTimer->stop();
+  explicit TTickPause(TfrmMain& window) : FWindow(window) {
+    ++FWindow.FTickPauses;
+    FWindow.tmrRefresh->stop();
   }
   ~TTickPause() {
-    if (FWasActive) FTimer->start();
+    if (--FWindow.FTickPauses == 0) FWindow.ScheduleTick();
   }
+  TTickPause(const TTickPause&) = delete;
+  TTickPause& operator=(const TTickPause&) = delete;
 
  private:
-  QTimer* FTimer;
-  bool FWasActive;
+  TfrmMain& FWindow;
 };
+
+namespace {
 
 QLabel* ShadowLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -197,7 +204,7 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   // Start from a state other than disconnected so the disconnected column is applied.
   FLinkState = lsAwaitingLogin;
   SetLinkState(lsDisconnected);
-  tmrRefresh->start();
+  qApp->installEventFilter(this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -327,7 +334,7 @@ void TfrmMain::BuildControls() {
 
   tmrRefresh = new QTimer(this);
   tmrRefresh->setObjectName("tmrRefresh");
-  tmrRefresh->setInterval(200);
+  tmrRefresh->setSingleShot(true);
   connect(tmrRefresh, &QTimer::timeout, this, &TfrmMain::tmrRefreshTimer);
 }
 
@@ -342,7 +349,7 @@ void TfrmMain::SendLogin(const QString& password) {
   std::string bytes;
   std::string problem;
   if (!DevicePassword(password.toStdString(), bytes, problem)) {
-    TTickPause pause(tmrRefresh);
+    TTickPause pause(*this);
     FPrompts->Error({}, QString::fromStdString(problem));
     return;
   }
@@ -382,6 +389,7 @@ void TfrmMain::SetLinkState(TLinkState state) {
     FLoginDialog = nullptr;
   }
   FLinkState = state;
+  ScheduleTick();
 }
 
 void TfrmMain::btnConnectClick() {
@@ -392,7 +400,7 @@ void TfrmMain::btnConnectClick() {
   const std::vector<std::string> ports = FPortLister();
   if (ports.empty()) {
     btnConnect->setChecked(false);
-    TTickPause pause(tmrRefresh);
+    TTickPause pause(*this);
     FPrompts->Error(U(txt::ErrorCaption), U(txt::NoCable));
     return;
   }
@@ -441,7 +449,11 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
     FKeyQueue = std::make_unique<TRing>(kRingCapacity);
     FDialogue = std::make_unique<TDialogue>(*FTxQueue);
     if (FLog) FLog->PortOpened(PortDevicePath(name));
-    FComThread = std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog);
+    // The thread wakes this one only when it has an entry: an idle link
+    // costs the window nothing.
+    FComThread = std::make_unique<TThreadCom>(
+        FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog,
+        [this] { QMetaObject::invokeMethod(this, [this] { ScheduleTick(); }, Qt::QueuedConnection); });
     btnConnect->setChecked(true);
     btnConnect->setText(U(txt::Disconnect));
     SetLinkState(lsConnecting);
@@ -454,14 +466,14 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
   // program) goes on a second line: it tells the technician what to fix.
   QString text = U(txt::PortOpenFailed);
   if (!reason.empty()) text += "\n" + U(reason);
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   FPrompts->Error(U(txt::ErrorCaption), text);
 }
 
 void TfrmMain::Disconnect() {
   if (FFlashDialog != nullptr) FFlashDialog->LinkLost();
   {
-    TTickPause pause(tmrRefresh);
+    TTickPause pause(*this);
     if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
       btnExportClick();
   }
@@ -502,9 +514,34 @@ void TfrmMain::SetSaveTint(bool tinted) {
              : "");
 }
 
-void TfrmMain::tmrRefreshTimer() {
-  tmrRefresh->stop();
+void TfrmMain::ScheduleTick() {
+  // Never a tick inside a tick or a handler (a box's own event loop would
+  // run it): it comes when they are done.
+  if (FTickPauses > 0 || FInTick) {
+    FTickWanted = true;
+    return;
+  }
+  FTickWanted = false;
+  tmrRefresh->start(0);
+}
 
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+      ScheduleTick();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::tmrRefreshTimer() {
+  FInTick = true;
   if (FLinkState == lsConnecting && FComThread) {
     const std::vector<std::string> ports = FPortLister();
     if (std::find(ports.begin(), ports.end(), FPortName) == ports.end()) Disconnect();
@@ -532,7 +569,11 @@ void TfrmMain::tmrRefreshTimer() {
   }
 
   SetSaveTint(btnConfigSave->isEnabled() && IsUnsaved());
-  tmrRefresh->start();
+  FInTick = false;
+  if (FTickWanted)
+    ScheduleTick();
+  else if (FComThread && FLinkState == lsConnecting)
+    tmrRefresh->start(kPortWatchMs);
 }
 
 void TfrmMain::DispatchReply(const std::string& reply) {
@@ -595,7 +636,7 @@ void TfrmMain::OnOutcome(const TEvent& event) {
 void TfrmMain::OnMalformed() {
   // A command was answered with a damaged frame; the device is there, so
   // the link stays, and the technician learns the command did not go through.
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   FPrompts->Error({}, U(kMalformedText));
   // A damaged answer to the login leaves the technician the login dialog
   // to try again, rather than a window waiting for nothing.
@@ -627,7 +668,7 @@ void TfrmMain::OnPassword(const TOutcome& outcome) {
   if (outcome.Succeeded()) return;
   // The device keeps its old password: so does the window, and says so.
   FPassword = FOldPassword;
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   FPrompts->Error({}, U(txt::PasswordNotChanged) + "\n" + U(FailureText(outcome)));
 }
 
@@ -705,7 +746,7 @@ void TfrmMain::ShowGid(const std::string& hex) {
 }
 
 void TfrmMain::SetGID() {
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   TfrmSetGID dialog(this);
   dialog.edtGID->setText(
       QString("%1").arg(static_cast<qulonglong>(FNextGid + 1), 12, 16, QChar('0')).toUpper());
@@ -747,7 +788,7 @@ void TfrmMain::btnFlashClick() {
 
 void TfrmMain::btnChangePassClick() {
   if (FLinkState != lsLoggedIn) return;
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   TfrmNewPass dialog(this);
   dialog.setWindowTitle(U(txt::NewPassCaption));
   dialog.FCurrPass = FPassword;
@@ -780,7 +821,7 @@ bool TfrmMain::BuildConfigFrame(std::string& frame) {
     frame = ConfigWriteRequest(FConfig->ToDevice());
   } catch (const std::exception& error) {
     // Nothing goes to the device when the image cannot be built whole.
-    TTickPause pause(tmrRefresh);
+    TTickPause pause(*this);
     FPrompts->Error({}, QString::fromUtf8(error.what()));
     return false;
   }
@@ -827,7 +868,7 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
 }
 
 void TfrmMain::btnExportClick() {
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   if (FConfig == nullptr) {
     FPrompts->Information({}, U(txt::NothingToSave));
     return;
@@ -848,7 +889,7 @@ void TfrmMain::btnExportClick() {
 }
 
 void TfrmMain::btnImportClick() {
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
     btnExportClick();
   const QString chosen = FPrompts->OpenFileName(U(txt::OpenTitle), U(txt::CfgFilter), "cfg");
@@ -883,7 +924,7 @@ void TfrmMain::btnImportClick() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  TTickPause pause(tmrRefresh);
+  TTickPause pause(*this);
   // Leaving in the middle of an update leaves a device with half a firmware:
   // only the technician's explicit choice, with the risk said, does that.
   if (FFlashDialog != nullptr && FFlashDialog->Sending() &&

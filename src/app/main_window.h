@@ -72,6 +72,10 @@ class TfrmMain : public QWidget {
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
   QLabel* lblNoEditor;  // shown when no editor serves the device
+  // Runs a tick: once when the exchange thread has an entry, once after
+  // the technician's input or a handler, and every kPortWatchMs while the
+  // device is missing (to notice its port going away). Connected and idle,
+  // it does not run at all.
   QTimer* tmrRefresh;
 
   void SendCommand(const std::string& text);
@@ -122,9 +126,18 @@ class TfrmMain : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery, then FormClose
+  // Input anywhere in the program may have changed the configuration: the
+  // save button's tint is looked at again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;      // FormActivate
 
  private:
+  friend class TTickPause;
+  static constexpr int kPortWatchMs = 200;
+
+  // A tick as soon as the event loop is free, unless a handler holds
+  // the ticks off (it schedules one when it is done).
+  void ScheduleTick();
   void BuildControls();
   void OpenSerialConnection(const std::string& name);
   void Disconnect();
@@ -175,4 +188,7 @@ class TfrmMain : public QWidget {
   std::string FDemoPort;
   QLabel* FDemoBanner = nullptr;
   bool FSaveTinted = false;
+  int FTickPauses = 0;       // handlers under way that hold the ticks off
+  bool FInTick = false;
+  bool FTickWanted = false;  // asked for while held off
 };

@@ -27,12 +27,13 @@ std::string SafeParse(std::string_view bytes, std::size_t& position, std::size_t
 }  // namespace
 
 TThreadCom::TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue,
-                       TExchangeLog* log)
+                       TExchangeLog* log, TOnEntry onEntry)
     : FPort(port),
       FTxQueue(txQueue),
       FRxQueue(rxQueue),
       FKeyQueue(keyQueue),
       FLog(log),
+      FOnEntry(std::move(onEntry)),
       FBuffer(std::make_unique<char[]>(kBufferSize)),
       FThread(&TThreadCom::Execute, this) {}
 
@@ -129,6 +130,7 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   if (total == 0) {
     const std::string entry = queued ? LabelledMarker(command, kTimeoutMarker) : kTimeoutMarker;
     FRxQueue.Push(entry);
+    Notify();
     FForwardIdle = true;
     return entry;
   }
@@ -142,6 +144,7 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
     if (!queued) return {};
     const std::string entry = LabelledMarker(command, kMalformedMarker);
     FRxQueue.Push(entry);
+    Notify();
     return entry;
   }
   // Idle polls are reported once per (re)appearance of the device, not on
@@ -154,6 +157,12 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   FForwardIdle = false;
   // A key pressed on the device rides along as the second frame.
   std::string second = SafeParse(bytes, position, total);
-  if (second.starts_with(kKeyPrefix)) FKeyQueue.Push(std::move(second));
+  const bool key = second.starts_with(kKeyPrefix);
+  if (key) FKeyQueue.Push(std::move(second));
+  if (!entry.empty() || key) Notify();
   return entry;
+}
+
+void TThreadCom::Notify() {
+  if (FOnEntry) FOnEntry();
 }

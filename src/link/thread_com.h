@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,10 +56,15 @@ class TThreadCom {
   // the first carries kChainMark.
   static std::vector<std::string> ChainCommands(const std::vector<std::string>& frames);
 
+  // Called on the exchange thread after it has put an entry on the reply or
+  // the key queue, so that a reader can sleep until there is something to
+  // read instead of looking at the queues on a timer.
+  using TOnEntry = std::function<void()>;
+
   // Starts running at once on `port`; the queues (and `log`, when given)
   // must outlive the thread. Every exchange is written to `log`.
   TThreadCom(TPortHandle port, TRing& txQueue, TRing& rxQueue, TRing& keyQueue,
-             TExchangeLog* log = nullptr);
+             TExchangeLog* log = nullptr, TOnEntry onEntry = {});
   ~TThreadCom();  // Terminate() and WaitFor()
 
   TThreadCom(const TThreadCom&) = delete;
@@ -83,6 +89,8 @@ class TThreadCom {
   std::string Exchange(const std::string& command, bool queued);
   // Takes the chain's commands at the head of FTxQueue off it unsent.
   void DropChainRest();
+  // Tells the reader that an entry is waiting.
+  void Notify();
   // Collects the answer into FBuffer; returns its length, 0 for none. Stops
   // early when termination is asked for.
   std::size_t ReceiveAnswer(std::size_t firstRead);
@@ -92,6 +100,7 @@ class TThreadCom {
   TRing& FRxQueue;
   TRing& FKeyQueue;
   TExchangeLog* FLog;
+  TOnEntry FOnEntry;
   bool FWriteFailed = false;  // the last write failed (logged once)
   bool FForwardIdle = true;
   std::unique_ptr<char[]> FBuffer;

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 #include <iterator>
@@ -155,6 +156,29 @@ TEST_F(WindowSimTest, ASilentDeviceDropsTheLoginAndKeepsTheEditor) {
   EXPECT_EQ(Logins("9072"), 2);          // the default password again, not the last one sent
   EXPECT_EQ(FWindow->Editor(), editor);  // same versions keep the editor
   ExpectButtons(true, true);
+}
+
+// Logged in and idle, the window sleeps: the idle polls that find the device
+// as it was hand it nothing, and no timer runs. A device gone quiet wakes it
+// again to watch the port.
+TEST_F(WindowSimTest, AnIdleLinkWakesTheWindowForNothing) {
+  Start();
+  ConnectAndLogIn();
+  int ticks = 0;
+  QObject::connect(FWindow->tmrRefresh, &QTimer::timeout, [&] { ++ticks; });
+  RunFor(500);  // the login's follow-ups
+  ticks = 0;
+  const std::size_t before = FSim->Requests().size();
+  RunFor(1500);
+  EXPECT_GE(FSim->Requests().size(), before + 3);  // the device was polled all along
+  EXPECT_EQ(ticks, 0);
+  EXPECT_FALSE(FWindow->tmrRefresh->isActive());
+
+  FSim->SetSilent(true);
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsConnecting; }));
+  ticks = 0;
+  RunFor(1000);
+  EXPECT_GE(ticks, 3);
 }
 
 TEST_F(WindowSimTest, KeysReachTheEditorOnlyAfterTheLogin) {

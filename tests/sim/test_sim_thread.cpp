@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,7 +60,8 @@ class TThreadComOnSim : public ::testing::Test {
     FDevice = std::make_unique<TSimDevice>(options);
     std::string reason;
     ASSERT_TRUE(OpenSerialPort(FDevice->Path(), FPort, 38400, &reason)) << reason;
-    FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys);
+    FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys, nullptr,
+                                           [this] { ++FNotified; });
   }
 
   void TearDown() override {
@@ -110,6 +112,7 @@ class TThreadComOnSim : public ::testing::Test {
   TRing FRx{10000};
   TRing FKeys{10000};
   std::unique_ptr<TThreadCom> FThread;
+  std::atomic<int> FNotified{0};  // entries the thread said it queued
   std::vector<std::string> FReplies;
   std::vector<std::string> FKeyReplies;
 };
@@ -206,6 +209,24 @@ TEST_F(TThreadComOnSim, KeyFramesAfterTheAnswerReachTheKeyQueue) {
   }));
   EXPECT_EQ(FKeyReplies, (std::vector<std::string>{"<key>" + key1, "<key>" + key2}));
   EXPECT_EQ(Count(kVersionReply), 1u);
+}
+
+// The reader is woken once per entry or key put on its queues, and not by
+// the idle polls that find the device as it was.
+TEST_F(TThreadComOnSim, WakesTheReaderForEachEntryOnly) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitForReply(kVersionReply));
+  ASSERT_TRUE(WaitForRequests(3));
+  EXPECT_EQ(FNotified.load(), 1);
+
+  FDevice->QueueKey(Bytes({1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(WaitUntil([&] { return FNotified.load() == 2; }));
+  FTx.Push("<login<9072>>");
+  ASSERT_TRUE(WaitUntil([&] { return FNotified.load() == 3; }));
+  FDevice->SetSilent(true);
+  ASSERT_TRUE(WaitUntil([&] { return FNotified.load() >= 5; }));
+  Drain();
+  EXPECT_EQ(FReplies.size() + FKeyReplies.size(), static_cast<std::size_t>(FNotified.load()));
 }
 
 // Keys given at the start are presented once, after the first login, and
