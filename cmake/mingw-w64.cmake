@@ -5,6 +5,9 @@
 #
 # TW_WINDOWS_DEPS names a prefix holding Windows builds of the dependencies
 # (GoogleTest, the JSON headers); script/test-windows fills one.
+# For the window program (script/package-windows):
+#   -DTW_WINDOWS_QT=<Qt for Windows> -DTW_MINGW_SHARED_RUNTIME=ON
+#   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,6 +21,11 @@ set(CMAKE_RC_COMPILER ${TW_MINGW_TRIPLET}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TW_MINGW_TRIPLET})
 if(TW_WINDOWS_DEPS)
   list(APPEND CMAKE_FIND_ROOT_PATH ${TW_WINDOWS_DEPS})
+endif()
+# TW_WINDOWS_QT names Qt built for Windows (script/build-qt-windows); its
+# tools (moc, uic, rcc) are the build machine's, found through QT_HOST_PATH.
+if(TW_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TW_WINDOWS_QT})
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
