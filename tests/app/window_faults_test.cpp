@@ -94,6 +94,13 @@ class WindowFaultsTest : public ::testing::TestWithParam<TFault> {
     };
     FWindow->btnFlash->click();
   }
+  // Where the first request of `op` is among the device's requests.
+  std::size_t FaultRequestIndex(TOp op) const {
+    const std::vector<std::string> requests = FSim->Requests();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (requests[i].starts_with(RequestOf(op))) return i;
+    return requests.size();
+  }
 
   QTemporaryDir FDir;
   std::unique_ptr<TSimDevice> FSim;
@@ -148,6 +155,13 @@ TEST_P(WindowFaultsTest, EndsInAClearStateWithoutFalseSuccess) {
   // A device that answered with noise is found again and logged in anew.
   if (fault.Answer == kGarbage) {
     ASSERT_TRUE(WaitUntil([&] { return Count(FSim->Requests(), "<login<9072>>") == 2; }));
+  }
+  // A device that answered at all is polled twice more before the end is
+  // judged: the rest of an over-long answer may still spoil the first poll
+  // after it, and the window may pass through finding the device again.
+  if (!fault.Answer.empty()) {
+    const std::size_t after = FaultRequestIndex(fault.Op) + 3;
+    ASSERT_TRUE(WaitUntil([&] { return FSim->Requests().size() >= after; }));
   }
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == fault.End; }))
       << "state " << int(FWindow->LinkState());
