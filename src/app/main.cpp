@@ -1,18 +1,12 @@
-// tunewell: the window program.
+// tunewell: the window program. `tunewell --help` (app_args.cpp) lists its
+// options; help, version and mistakes on the command line are answered
+// before Qt starts, so without a display as well.
 //
-//   tunewell [--port PATH]... [--log FILE] [--demo MODEL] [--screenshot FILE]
-//            [--pages DIR]
-//
-// --port adds a device path to the offered ports (repeatable), for example the
-// terminal of the simulator kxsim. --log appends every frame exchanged with
-// the device to FILE. --demo starts a simulated device of MODEL (KX-21 ...
-// KX-82, or versions such as 9.3/5.5) inside the program and connects to it;
-// no real port is opened. --screenshot draws the window once into FILE (PNG)
-// and exits. --pages (with --demo) draws the window once a page of the
-// device's editor into DIR (a tall page once a screenful: 01-1.png, 01-2.png,
-// 02-1.png, ...), lists them in DIR/pages.tsv (file, page title, "shown" or
-// "hidden" for a page the settings hide, screenful) and exits;
-// script/screenshot --all makes its gallery so.
+// --pages (with --demo) draws the window once a page of the device's editor
+// into DIR (a tall page once a screenful: 01-1.png, 01-2.png, 02-1.png, ...),
+// lists them in DIR/pages.tsv (file, page title, "shown" or "hidden" for a
+// page the settings hide, screenful) and exits; script/screenshot --all makes
+// its gallery so.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -34,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_args.h"
 #include "app/main_window.h"
 #include "link/exchange_log.h"
 #include "link/serial_port.h"
@@ -83,45 +78,21 @@ bool DrawPages(TfrmMain& window, const QString& dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  QTranslator qtTranslator;
-  if (qtTranslator.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtTranslator);
-
-  std::vector<std::string> extraPorts;
-  QString screenshot;
-  QString logPath;
-  QString demoModel;
-  QString pagesDir;
-  const QStringList args = app.arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    if (args[i] == "--port" && i + 1 < args.size()) {
-      extraPorts.push_back(args[++i].toStdString());
-    } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-      screenshot = args[++i];
-    } else if (args[i] == "--log" && i + 1 < args.size()) {
-      logPath = args[++i];
-    } else if (args[i] == "--demo" && i + 1 < args.size()) {
-      demoModel = args[++i];
-    } else if (args[i] == "--pages" && i + 1 < args.size()) {
-      pagesDir = args[++i];
-    } else {
-      std::fprintf(stderr,
-                   "usage: tunewell [--port PATH]... [--log FILE] [--demo MODEL] "
-                   "[--screenshot FILE] [--pages DIR]\n");
-      return 2;
-    }
-  }
-  if (!pagesDir.isEmpty() && demoModel.isEmpty()) {
-    std::fprintf(stderr, "tunewell: --pages needs --demo\n");
+  TAppOptions options;
+  if (const std::string problem = ParseAppArgs({argv + 1, argv + argc}, options);
+      !problem.empty()) {
+    std::fprintf(stderr, "tunewell: %s\nПодробнее: tunewell --help\n", problem.c_str());
     return 2;
+  }
+  if (options.Help || options.Version) {
+    std::fputs((options.Help ? AppHelp() : AppVersion()).c_str(), stdout);
+    return 0;
   }
 
   // A log that cannot be written is refused before anything is sent.
   std::unique_ptr<TExchangeLog> log;
-  if (!logPath.isEmpty()) {
-    log = std::make_unique<TExchangeLog>(QFile::encodeName(logPath).toStdString());
+  if (!options.Log.empty()) {
+    log = std::make_unique<TExchangeLog>(options.Log);
     if (!log->IsOpen()) {
       std::fprintf(stderr, "tunewell: %s\n", log->Error().c_str());
       return 4;
@@ -129,21 +100,30 @@ int main(int argc, char* argv[]) {
   }
 #ifdef TW_WITH_DEMO
   std::unique_ptr<TSimDevice> demo;
-  if (!demoModel.isEmpty()) {
-    TSimOptions options;
+  if (!options.Demo.empty()) {
+    TSimOptions simOptions;
     std::string error;
-    if (!DemoDeviceOptions(demoModel.toStdString(), options, error)) {
+    if (!DemoDeviceOptions(options.Demo, simOptions, error)) {
       std::fprintf(stderr, "tunewell: %s\n", error.c_str());
       return 2;
     }
-    demo = std::make_unique<TSimDevice>(options);
+    demo = std::make_unique<TSimDevice>(simOptions);
   }
 #else
-  if (!demoModel.isEmpty()) {
-    std::fprintf(stderr, "tunewell: this build has no demonstration mode\n");
+  if (!options.Demo.empty()) {
+    std::fprintf(stderr, "tunewell: в этой сборке нет демонстрационного режима\n");
     return 2;
   }
 #endif
+
+  QApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QTranslator qtTranslator;
+  if (qtTranslator.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtTranslator);
+  const QString screenshot = QFile::decodeName(options.Screenshot.c_str());
+  const QString pagesDir = QFile::decodeName(options.Pages.c_str());
+  const std::vector<std::string> extraPorts = options.Ports;
 
   // Extra ports are offered while their device node exists, so that a
   // simulator that goes away counts as a pulled cable.
@@ -154,9 +134,11 @@ int main(int argc, char* argv[]) {
     return ports;
   });
   window.SetExchangeLog(log.get());
+  // Dialogs and the task bar take the window's icon.
+  QApplication::setWindowIcon(window.windowIcon());
 #ifdef TW_WITH_DEMO
   if (demo)
-    window.SetDemo(QString::fromStdString(DemoModelName(demoModel.toStdString())), demo->Path());
+    window.SetDemo(QString::fromStdString(DemoModelName(options.Demo)), demo->Path());
 #endif
   if (QScreen* screen = window.screen())
     window.move(screen->availableGeometry().center() - window.rect().center());

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +221,11 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::BuildControls() {
   setObjectName("frmMain");
   setWindowTitle(U(kAppTitle));
+  // The icon's sizes, rendered from packaging/tunewell.svg into the resource.
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QString(":/icons/tunewell-%1.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(621, 546);

@@ -41,6 +41,9 @@ constexpr const char* kShortGid = "Прибор сообщил GID не полн
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
+constexpr const char* kImageToTerminal =
+    "Двоичный образ не выводится в терминал: укажите файл ключом -o или перенаправьте\n"
+    "вывод (> image.bin).\nПодробнее: tunewell-cli encode --help";
 constexpr const char* kForceHint = "\nЧтобы записать всё равно, добавьте --force.";
 
 struct TContext {
@@ -49,6 +52,7 @@ struct TContext {
   std::ostream& Out;
   std::ostream& Err;
   bool ErrIsTerminal;
+  bool OutIsTerminal;
   // Set when the exchange log lost lines: the command must not end as if
   // its record were whole.
   std::string* LogProblem;
@@ -547,6 +551,8 @@ int Decode(const TContext& c) {
 }
 
 int Encode(const TContext& c) {
+  // Bytes of the image would garble the terminal and help nobody.
+  if (!c.Options.Output && c.OutIsTerminal) throw TCliFailure(kExitUsage, kImageToTerminal);
   const std::string text = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
   const TVersions versions = ReadFileVersions(text);
   if (versions.Hw.empty() || versions.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
@@ -570,17 +576,17 @@ int Dispatch(const TContext& c) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal) {
+           std::ostream& err, bool errIsTerminal, bool outIsTerminal) {
   try {
     const TCliOptions options = ParseCliArgs(args);
-    if (options.Help) {
-      out << CliHelp(options.Command);
+    if (options.Help || options.Version) {
+      out << (options.Help ? CliHelp(options.Command) : CliVersion());
       return kExitOk;
     }
     std::string logProblem;
     int code = kExitOk;
     try {
-      code = Dispatch(TContext{options, in, out, err, errIsTerminal, &logProblem});
+      code = Dispatch(TContext{options, in, out, err, errIsTerminal, outIsTerminal, &logProblem});
     } catch (const TCliFailure& e) {
       err << e.what() << '\n';
       code = e.Code();

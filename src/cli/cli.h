@@ -25,6 +25,7 @@ struct TCliOptions {
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify
   bool Help = false;                    // -h / --help, or the command "help"
+  bool Version = false;                 // --version
   std::vector<std::string> Args;        // the rest, in order ("-" included)
 };
 
@@ -36,9 +37,13 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args);
 // Help text of the program (empty command) or of one command.
 std::string CliHelp(const std::string& command);
 
+// "tunewell-cli 2.9.1" and a line break.
+std::string CliVersion();
+
 // Runs one command line; data goes to `out`, messages to `err`, answers to
 // questions come from `in`. `errIsTerminal` tells that `err` is shown on a
 // terminal, where progress is redrawn in place rather than written line by
-// line. Returns the exit code.
+// line; `outIsTerminal` that `out` is, which takes no binary image. Returns
+// the exit code.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, bool errIsTerminal = false);
+           std::ostream& err, bool errIsTerminal = false, bool outIsTerminal = false);

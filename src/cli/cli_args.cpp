@@ -20,40 +20,61 @@ enum TOptionBit : unsigned {
   kOptVerify = 512,
 };
 
+// What each exit code means for a command; empty where the command cannot
+// end so.
+using TExitTexts = std::array<std::string_view, 5>;
+
 struct TCommandInfo {
   std::string_view Name;
   unsigned Options;
   std::size_t Args;  // at least this many arguments
   std::string_view Usage;
   std::string_view Help;
+  TExitTexts Exits;
   std::size_t MoreArgs = 0;  // and at most this many more
 };
 
 constexpr std::string_view kProgram = "tunewell-cli";
+
+constexpr std::string_view kExitDone = "успех";
+constexpr std::string_view kExitWrongLine = "ошибка в командной строке";
+constexpr std::string_view kExitSilent =
+    "порт не открывается, прибор не отвечает или его ответ искажён";
+constexpr std::string_view kExitLogOnly = "журнал не открывается или теряет строки";
 
 // One row per command: what it takes and what it says about itself.
 constexpr std::array<TCommandInfo, 9> kCommands{{
     {"ports", 0, 0, "ports",
      "Перечисляет виртуальные COM-порты USB, на которых может быть прибор, по одному\n"
      "в строке. Когда портов нет, ничего не выводит (в stderr: \"Кабель не подключен!\")\n"
-     "и завершается с кодом 0.\n"},
+     "и завершается с кодом 0.\n",
+     {kExitDone, {}, kExitWrongLine, {}, {}}},
     {"info", kOptPort | kOptPassword | kOptLog, 0,
      "info   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ]",
      "Входит в прибор и выводит строки \"ключ: значение\": hardware, firmware,\n"
      "title (заголовок, как в окне программы), editor (KX-21 ... KX-82 или none),\n"
-     "variant и, для аппаратной версии 9.10, gid (12 шестнадцатеричных цифр).\n"},
+     "variant и, для аппаратной версии 9.10, gid (12 шестнадцатеричных цифр).\n",
+     {kExitDone, "прибор отказал (неверный пароль) или сообщил GID не полностью",
+      kExitWrongLine, kExitSilent, kExitLogOnly}},
     {"read", kOptPort | kOptPassword | kOptOutput | kOptLog, 0,
      "read   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-o ФАЙЛ]",
      "Читает конфигурацию прибора и выводит её как файл конфигурации (.cfg), точно\n"
      "так, как его сохраняет окно программы. Без -o текст идёт в stdout; с -o\n"
-     "записывается в ФАЙЛ (имя берётся как есть, расширение не меняется).\n"},
+     "записывается в ФАЙЛ (имя берётся как есть, расширение не меняется).\n",
+     {kExitDone, "прибор отказал (неверный пароль, отказ в чтении)", kExitWrongLine,
+      kExitSilent,
+      "для прибора нет редактора, образ не читается, ФАЙЛ не записывается, журнал не открывается или теряет строки"}},
     {"write", kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog, 1,
      "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg",
      "Записывает файл конфигурации в прибор. Файл должен быть сделан для той же\n"
      "аппаратной версии; при другой версии ПО запись отклоняется, если не указан\n"
      "--force (прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
      "--verify - после записи прочитать конфигурацию обратно и сравнить, как это\n"
-     "делает diff: при расхождении выводятся отличающиеся ключи, код возврата 1.\n"},
+     "делает diff: при расхождении выводятся отличающиеся ключи, код возврата 1.\n",
+     {kExitDone,
+      "прибор отказал (неверный пароль, запись отклонена) или, с --verify, хранит не то, что записано",
+      kExitWrongLine, kExitSilent,
+      "файл не годится или сделан для других версий, журнал не открывается или теряет строки"}},
     {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog, 1,
      "flash  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
      "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
@@ -68,11 +89,17 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
      "должен быть сделан для той же аппаратной версии и текущей версии ПО прибора\n"
      "(прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
      "Ход записи выводится в stderr: в терминале - строкой с полосой, иначе\n"
-     "строками \"блок N из M\".\n"},
+     "строками \"блок N из M\".\n",
+     {kExitDone,
+      "прибор отказал (неверный пароль, блок прошивки не принят или ответ на него искажён) или смена прошивки отменена",
+      kExitWrongLine, kExitSilent,
+      "файл прошивки или конфигурации не годится или не подходит прибору, конвертер не сработал, журнал не открывается или теряет строки"}},
     {"passwd", kOptPort | kOptPassword | kOptLog, 1,
      "passwd [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] НОВЫЙ",
      "Меняет пароль доступа прибора на НОВЫЙ (не более 8 символов, можно пустой:\n"
-     "\"\"). --password - текущий пароль.\n"},
+     "\"\"). --password - текущий пароль.\n",
+     {kExitDone, "прибор отказал (неверный пароль, смена пароля отклонена)",
+      kExitWrongLine, kExitSilent, kExitLogOnly}},
     {"diff", kOptPort | kOptPassword | kOptLog, 1,
      "diff   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] ФАЙЛ.cfg\n"
      "  tunewell-cli diff   A.cfg B.cfg",
@@ -81,17 +108,22 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
      "прибора, поэтому оформление файла и ключи, которые редактор не знает, не\n"
      "считаются. Каждое отличие - строка \"КЛЮЧ: A -> B\" (значения в виде JSON,\n"
      "элементы массивов - КЛЮЧ[i], поля объектов в массивах - КЛЮЧ[i].ПОЛЕ),\n"
-     "отличия версий (versionsw, versionhw) первыми. Код возврата 0 - одинаковы,\n"
-     "1 - различаются, 4 - файл не годится или стороны относятся к разным\n"
-     "редакторам.\n",
+     "отличия версий (versionsw, versionhw) первыми.\n",
+     {"одинаковы", "различаются или прибор отказал (неверный пароль)", kExitWrongLine,
+      kExitSilent,
+      "файл не годится, стороны относятся к разным редакторам, журнал не открывается или теряет строки"},
      1},
     {"decode", kOptHw | kOptSw | kOptOutput, 1, "decode --hw ВЕРСИЯ --sw ВЕРСИЯ [-o ФАЙЛ] ОБРАЗ|-",
      "Превращает образ конфигурации (двоичный, как его отдаёт прибор) в файл\n"
      "конфигурации для прибора с аппаратной версией --hw и версией ПО --sw.\n"
-     "\"-\" - читать образ из stdin.\n"},
+     "\"-\" - читать образ из stdin.\n",
+     {kExitDone, {}, kExitWrongLine, {}, "образ не годится для этих версий или ФАЙЛ не записывается"}},
     {"encode", kOptOutput, 1, "encode [-o ФАЙЛ] ФАЙЛ.cfg|-",
      "Превращает файл конфигурации в двоичный образ для прибора его версий\n"
-     "(\"versionhw\", \"versionsw\"), без контрольной суммы и кадра.\n"},
+     "(\"versionhw\", \"versionsw\"), без контрольной суммы и кадра. Без -o образ\n"
+     "идёт в stdout, но не в терминал: туда его выводить незачем.\n",
+     {kExitDone, {}, "ошибка в командной строке, в том числе вывод образа в терминал", {},
+      "файл не годится или ФАЙЛ не записывается"}},
 }};
 
 constexpr std::string_view kCommonHelp =
@@ -108,6 +140,39 @@ constexpr std::string_view kExitHelp =
     "прошивки отменена; 2 - ошибка в командной строке; 3 - порт не открывается,\n"
     "прибор не отвечает или его ответ искажён; 4 - файл или образ не годится,\n"
     "версии не подходят, журнал не открывается. diff: 0 - одинаковы, 1 - различаются.\n";
+
+// The exit codes a command can end with, one a line, wrapped under their text.
+std::string ExitList(const TExitTexts& exits) {
+  constexpr std::size_t kWidth = 79;
+  constexpr std::string_view kIndent = "     ";
+  std::string text = "Коды возврата:\n";
+  for (std::size_t code = 0; code < exits.size(); ++code) {
+    if (exits[code].empty()) continue;
+    std::string line = "  " + std::to_string(code) + "  ";
+    std::size_t column = line.size();
+    std::string_view rest = exits[code];
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      const std::string_view word = rest.substr(0, space);
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+      // Columns, not bytes: a Cyrillic letter is two bytes of UTF-8.
+      std::size_t width = 0;
+      for (const char c : word) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (column > kIndent.size() && column + 1 + width > kWidth) {
+        text.append(line).append("\n");
+        line = kIndent;
+        column = kIndent.size();
+      } else if (column > kIndent.size()) {
+        line += ' ';
+        ++column;
+      }
+      line.append(word);
+      column += width;
+    }
+    text.append(line).append("\n");
+  }
+  return text;
+}
 
 const TCommandInfo* FindCommand(std::string_view name) {
   for (const TCommandInfo& info : kCommands)
@@ -184,6 +249,10 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   // Options of the program itself come before the command.
   if (i < args.size() && (args[i] == "-h" || args[i] == "--help")) {
     options.Help = true;
+    return options;
+  }
+  if (i < args.size() && args[i] == "--version") {
+    options.Version = true;
     return options;
   }
   if (i == args.size()) Usage("", "Не указана команда.");
@@ -268,7 +337,7 @@ std::string CliHelp(const std::string& command) {
     text.append("Использование: ").append(kProgram).append(" ").append(info->Usage);
     text.append("\n\n").append(info->Help);
     if (info->Options & kOptPort) text.append("\n").append(kCommonHelp);
-    text.append("\n").append(kExitHelp);
+    text.append("\n").append(ExitList(info->Exits));
     return text;
   }
   text.append(kProgram).append(
@@ -276,7 +345,12 @@ std::string CliHelp(const std::string& command) {
       "файлами конфигурации без окна программы.\n\nИспользование:\n");
   for (const TCommandInfo& info : kCommands)
     text.append("  ").append(kProgram).append(" ").append(info.Usage).append("\n");
+  text.append("  ").append(kProgram).append(" --help | --version\n");
   text.append("\nСправка по команде: ").append(kProgram).append(" КОМАНДА --help\n\n");
   text.append(kCommonHelp).append("\n").append(kExitHelp);
   return text;
+}
+
+std::string CliVersion() {
+  return std::string(kProgram) + " " + TW_VERSION + "\n";
 }

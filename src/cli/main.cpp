@@ -49,14 +49,15 @@ int wmain(int argc, wchar_t** argv) {
   const TUtf8Console console;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  return RunCli(args, std::cin, std::cout, std::cerr);
+  return RunCli(args, std::cin, std::cout, std::cerr, false, _isatty(_fileno(stdout)) != 0);
 }
 
 #else
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return RunCli(args, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  return RunCli(args, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0,
+                isatty(STDOUT_FILENO) != 0);
 }
 
 #endif

@@ -14,6 +14,7 @@
 
 #include "editors/file_json.h"
 #include "link/codec.h"
+#include "link/system_error.h"
 
 namespace {
 
@@ -33,12 +34,8 @@ std::string WithCrLf(const std::string& text) {
 }
 
 #ifndef _WIN32
-std::string SystemError(int err) {
-  return std::strerror(err);
-}
-
 std::string CannotWrite(const std::string& path, int err) {
-  return "Не удалось записать файл «" + path + "»: " + SystemError(err);
+  return "Не удалось записать файл «" + path + "»: " + SystemErrorText(err);
 }
 
 std::string NotWritable(const std::string& path) {
@@ -195,7 +192,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
                    const TFileLimit& limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = "Не удалось открыть файл «" + path + "»: " + SystemError(errno);
+    error = "Не удалось открыть файл «" + path + "»: " + SystemErrorText(errno);
     return false;
   }
   std::string data;
@@ -210,7 +207,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "Не удалось прочитать файл «" + path + "»: " + SystemError(errno);
+      error = "Не удалось прочитать файл «" + path + "»: " + SystemErrorText(errno);
       ::close(fd);
       return false;
     }

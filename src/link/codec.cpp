@@ -33,7 +33,10 @@ std::string ParseReplyFrame(std::string_view bytes, std::size_t& position, std::
         break;
       case 1:  // frame name
         if (c == '<') {
-          result.assign("<");
+          // Cleared and appended rather than assign("<"): GCC 12 at -O3 takes
+          // that assign for an overlapping copy (-Wrestrict), wrongly.
+          result.clear();
+          result.push_back('<');
           result.append(bytes.substr(mark + 1, i - mark - 1));
           result.push_back('>');
           mark = i;

@@ -1,9 +1,9 @@
 #include "link/exchange_log.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "link/codec.h"
+#include "link/system_error.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string Escaped(std::string_view bytes) {
 TExchangeLog::TExchangeLog(const std::string& path) : FPath(path) {
   FFile = std::fopen(path.c_str(), "ab");
   if (FFile == nullptr)
-    FError = "Не удалось открыть журнал обмена «" + path + "»: " + std::strerror(errno);
+    FError = "Не удалось открыть журнал обмена «" + path + "»: " + SystemErrorText(errno);
 }
 
 TExchangeLog::~TExchangeLog() {
@@ -78,7 +78,7 @@ void TExchangeLog::Line(char mark, std::string_view text) {
   line.append(text);
   line += '\n';
   if (std::fwrite(line.data(), 1, line.size(), FFile) != line.size() || std::fflush(FFile) != 0) {
-    FError = "Не удалось записать журнал обмена «" + FPath + "»: " + std::strerror(errno);
+    FError = "Не удалось записать журнал обмена «" + FPath + "»: " + SystemErrorText(errno);
     FFailed = true;
   }
 }

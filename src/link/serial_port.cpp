@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <thread>
+
+#include "link/system_error.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ std::string SerialOpenErrorText(const std::string& path, int error) {
     case EINVAL:
       return "Порт " + path + " не поддерживает нужные параметры связи.";
     default:
-      return "Не удалось открыть порт " + path + ": " +
-             std::error_code(error, std::generic_category()).message();
+      return "Не удалось открыть порт " + path + ": " + SystemErrorText(error);
   }
 }
 

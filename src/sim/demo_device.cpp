@@ -24,9 +24,13 @@ bool Split(const std::string& version, std::uint8_t& major, std::uint8_t& minor)
   return true;
 }
 
-// A model's typical versions, or the versions "HW/SW" themselves.
+// A model's typical versions ("kx-81" names the KX-81 too), or the versions
+// "HW/SW" themselves.
 TVersions DemoVersions(const std::string& model) {
-  const TVersions typical = TypicalVersions(model);
+  std::string name = model;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const TVersions typical = TypicalVersions(name);
   const std::size_t slash = model.find('/');
   if (!typical.Hw.empty() || slash == std::string::npos) return typical;
   return {model.substr(0, slash), model.substr(slash + 1)};

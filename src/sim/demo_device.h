@@ -7,7 +7,8 @@
 
 #include "sim/sim_device.h"
 
-// Options for a simulated device of `model`: a model ("KX-21" ... "KX-82")
+// Options for a simulated device of `model`: a model ("KX-21" ... "KX-82", in
+// any case)
 // with its typical versions, or hardware and firmware versions ("9.3/5.5")
 // for the editor and variant they choose; the factory configuration of that
 // editor variant, a GID for the devices that carry one. False and `error`

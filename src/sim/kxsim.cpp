@@ -22,37 +22,46 @@
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
 #include "link/codec.h"
+#include "link/system_error.h"
 #include "sim/sim_device.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kxsim [options]\n"
-    "Simulated KX device on a pseudo-terminal; prints its path, runs until Ctrl+C.\n"
-    "  --hw MAJOR.MINOR      hardware version (default 9.3)\n"
-    "  --sw MAJOR.MINOR      firmware version (default 2.5)\n"
-    "  --password TEXT       access password, at most 8 characters (default 9072)\n"
-    "  --image FILE          configuration image (default: zero bytes, as many as the\n"
-    "                        editor for the versions has; 194 without one)\n"
-    "  --gid HEX12           GID, 12 hex digits (default 000000000000)\n"
-    "  --write-error TEXT    refuse configuration writes with this detail\n"
-    "  --unpaced             answer at full speed instead of 38400 baud\n"
-    "  --silent              never answer\n"
-    "  --noise TEXT          send TEXT before every answer\n"
-    "  --bursts N            split answers into N bursts\n"
-    "  --gap MS              silence between bursts (default 40)\n"
-    "  --delay MS            think time before answering (default 2)\n"
-    "  --key-every SECONDS   present key 0x000000000001, 2, ... this often\n"
-    "  --key HEX12           present this key once after the first login (repeatable)\n"
-    "  --new-sw MAJOR.MINOR  firmware version after a completed firmware update\n"
-    "                        (default: unchanged)\n"
-    "  --fw-error-at N       refuse block N (from 1) of every firmware update\n"
-    "  --variants            list every editor variant, one a line: model, hardware and\n"
-    "                        firmware versions that choose it, variant; then exit\n"
-    "  --help                this text\n";
+    "Использование: kxsim [КЛЮЧИ]\n"
+    "Имитатор прибора KX на псевдотерминале: выводит путь к терминалу и отвечает,\n"
+    "пока его не остановят (Ctrl+C).\n"
+    "\n"
+    "  --hw X.Y              аппаратная версия (по умолчанию 9.3)\n"
+    "  --sw X.Y              версия ПО (по умолчанию 2.5)\n"
+    "  --password ТЕКСТ      пароль доступа, не более 8 символов (по умолчанию 9072)\n"
+    "  --image ФАЙЛ          образ конфигурации (по умолчанию нулевые байты, столько,\n"
+    "                        сколько у редактора для этих версий; без редактора - 194)\n"
+    "  --gid HEX12           GID, 12 шестнадцатеричных цифр (по умолчанию 000000000000)\n"
+    "  --write-error ТЕКСТ   отклонять запись конфигурации с этим пояснением\n"
+    "  --unpaced             отвечать без задержки, а не со скоростью 38400 бод\n"
+    "  --silent              никогда не отвечать\n"
+    "  --noise ТЕКСТ         посылать ТЕКСТ перед каждым ответом\n"
+    "  --bursts N            делить ответы на N частей\n"
+    "  --gap МС              пауза между частями (по умолчанию 40)\n"
+    "  --delay МС            задержка перед ответом (по умолчанию 2)\n"
+    "  --key-every СЕКУНДЫ   с этим периодом прикладывать ключи 0x000000000001, 2, ...\n"
+    "  --key HEX12           приложить этот ключ один раз после первого входа\n"
+    "                        (можно повторять)\n"
+    "  --new-sw X.Y          версия ПО после завершённой смены прошивки\n"
+    "                        (по умолчанию прежняя)\n"
+    "  --fw-error-at N       отклонять блок N (с 1) каждой смены прошивки\n"
+    "  --variants            перечислить варианты редакторов, по одному в строке:\n"
+    "                        модель, аппаратная версия и версия ПО, которые его\n"
+    "                        выбирают, вариант; затем завершиться\n"
+    "  -h, --help            эта справка\n"
+    "  --version             версия программы\n"
+    "\n"
+    "Коды возврата: 0 - остановлен сигналом (или выведена справка); 1 - нет\n"
+    "псевдотерминала; 2 - ошибка в командной строке.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
-  std::cerr << "kxsim: " << message << "\n(--help for usage)\n";
+  std::cerr << "kxsim: " << message << "\nПодробнее: kxsim --help\n";
   std::exit(2);
 }
 
@@ -76,15 +85,15 @@ int ToInt(const std::string& option, const std::string& text, int low, int high)
     if (used == text.size() && value >= low && value <= high) return value;
   } catch (const std::exception&) {
   }
-  Fail(option + ": expected a number from " + std::to_string(low) + " to " + std::to_string(high) +
-       ", got \"" + text + "\"");
+  Fail(option + ": нужно число от " + std::to_string(low) + " до " + std::to_string(high) +
+       ", указано \"" + text + "\"");
 }
 
 // "9.10" -> major 9, minor 10.
 void ToVersion(const std::string& option, const std::string& text, std::uint8_t& major,
                std::uint8_t& minor) {
   const auto dot = text.find('.');
-  if (dot == std::string::npos) Fail(option + ": expected MAJOR.MINOR, got \"" + text + "\"");
+  if (dot == std::string::npos) Fail(option + ": нужна версия X.Y, указано \"" + text + "\"");
   major = static_cast<std::uint8_t>(ToInt(option, text.substr(0, dot), 0, 255));
   minor = static_cast<std::uint8_t>(ToInt(option, text.substr(dot + 1), 0, 255));
 }
@@ -93,11 +102,11 @@ void ToVersion(const std::string& option, const std::string& text, std::uint8_t&
 // Only that much is ever read: "/dev/zero" or a pipe would otherwise never end.
 std::string ReadImage(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail("cannot open image file \"" + path + "\": " + std::strerror(errno));
+  if (fd < 0) Fail("не удалось открыть файл образа \"" + path + "\": " + SystemErrorText(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    Fail("the image \"" + path + "\" is not a regular file");
+    Fail("образ \"" + path + "\" - не обычный файл");
   }
   std::string image(kMaxSimImage + 1, '\0');
   std::size_t got = 0;
@@ -107,16 +116,16 @@ std::string ReadImage(const std::string& path) {
     if (n < 0) {
       const int err = errno;
       close(fd);
-      Fail("cannot read image file \"" + path + "\": " + std::strerror(err));
+      Fail("не удалось прочитать файл образа \"" + path + "\": " + SystemErrorText(err));
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (got == 0) Fail("the image file is empty");
+  if (got == 0) Fail("файл образа пуст");
   if (got > kMaxSimImage)
-    Fail("the image file holds more than " + std::to_string(kMaxSimImage) +
-         " bytes, the most a configuration frame carries");
+    Fail("в файле образа больше " + std::to_string(kMaxSimImage) +
+         " байт - больше, чем вмещает кадр конфигурации");
   image.resize(got);
   return image;
 }
@@ -125,7 +134,7 @@ std::string ReadImage(const std::string& path) {
 std::string SixBytes(const std::string& option, const std::string& hex) {
   // Digits only: stoi alone would also take a sign or a space ("-1", " f").
   if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    Fail(option + ": expected 12 hexadecimal digits");
+    Fail(option + ": нужно 12 шестнадцатеричных цифр");
   return HexDecode(hex);
 }
 
@@ -163,6 +172,11 @@ int main(int argc, char** argv) {
          std::exit(0);
        }},
       {"-h", false, [](const std::string&, const std::string&) { Usage(); }},
+      {"--version", false,
+       [](const std::string&, const std::string&) {
+         std::cout << "kxsim " TW_VERSION "\n";
+         std::exit(0);
+       }},
       {"--hw", true,
        [&](const std::string& o, const std::string& v) {
          ToVersion(o, v, options.HwMajor, options.HwMinor);
@@ -178,8 +192,8 @@ int main(int argc, char** argv) {
          std::string problem;
          if (!DevicePassword(v, options.Password, problem)) Fail(o + ": " + problem);
          if (options.Password.size() > kMaxSimPassword)
-           Fail(o + ": at most " + std::to_string(kMaxSimPassword) +
-                " characters, as the device holds");
+           Fail(o + ": не более " + std::to_string(kMaxSimPassword) +
+                " символов, как хранит прибор");
        }},
       {"--image", true,
        [&](const std::string&, const std::string& v) { options.Image = ReadImage(v); }},
@@ -193,7 +207,7 @@ int main(int argc, char** argv) {
        [&](const std::string& o, const std::string& v) {
          // Shown by the program as Windows-1251 text, as a device sends it.
          options.WriteError = Utf8ToCp1251(v);
-         if (options.WriteError.empty()) Fail(o + ": the detail must not be empty");
+         if (options.WriteError.empty()) Fail(o + ": пояснение не может быть пустым");
        }},
       {"--unpaced", false, [&](const std::string&, const std::string&) { options.Paced = false; }},
       {"--silent", false, [&](const std::string&, const std::string&) { silent = true; }},
@@ -228,14 +242,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const TOption* option = find(arg);
-    if (option == nullptr) Fail("unknown option \"" + arg + "\"");
+    if (option == nullptr) Fail("неизвестный ключ \"" + arg + "\"");
     std::string value;
     if (option->TakesValue) {
-      if (i + 1 >= argc) Fail(arg + ": value missing");
+      if (i + 1 >= argc) Fail(arg + ": не указано значение");
       // "--noise --silent" is an option typed without its value: taken as
       // the value, it would swallow the option the user meant.
       if (find(argv[i + 1]) != nullptr)
-        Fail(arg + ": value missing (\"" + argv[i + 1] + "\" is an option)");
+        Fail(arg + ": не указано значение (\"" + argv[i + 1] + "\" - это ключ)");
       value = argv[++i];
     }
     option->Apply(arg, value);
@@ -254,7 +268,7 @@ int main(int argc, char** argv) {
   try {
     device.emplace(options);
   } catch (const std::exception& e) {
-    std::cerr << "kxsim: no pseudo-terminal: " << e.what() << "\n";
+    std::cerr << "kxsim: нет псевдотерминала: " << e.what() << "\n";
     return 1;
   }
   device->SetSilent(silent);
@@ -278,6 +292,6 @@ int main(int argc, char** argv) {
     }
     if (signal == SIGINT || signal == SIGTERM) break;
   }
-  std::cerr << "kxsim: stopped after " << device->RequestCount() << " requests\n";
+  std::cerr << "kxsim: остановлен, запросов: " << device->RequestCount() << "\n";
   return 0;
 }

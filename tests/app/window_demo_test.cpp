@@ -100,6 +100,12 @@ TEST(WindowDemo, VersionsPickTheVariant) {
   auto model = CreateConfigModel(TEditorKind::KX43);
   model->Init(1);
   EXPECT_EQ(options.Image, model->ToDevice());
+
+  // A model is named in any case, and shown in the usual one.
+  for (const char* typed : {"kx-81", "Kx-81"}) {
+    ASSERT_TRUE(DemoDeviceOptions(typed, options, error)) << typed << ": " << error;
+    EXPECT_EQ(DemoModelName(typed), "KX-81");
+  }
 }
 
 }  // namespace

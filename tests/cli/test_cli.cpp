@@ -649,6 +649,86 @@ TEST_F(CliTest, HelpForTheProgramAndEveryCommand) {
   }
 }
 
+TEST_F(CliTest, VersionGoesToStdout) {
+  const TRun run = RunTool({"--version"});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Out, "tunewell-cli " TW_VERSION "\n");
+  EXPECT_EQ(run.Err, "");
+}
+
+// A command's help lists the exit codes that command can end with, and only
+// those: "ports" opens no port, decode and encode talk to no device.
+TEST_F(CliTest, EachCommandsHelpListsItsOwnExitCodes) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"ports", "02"},   {"info", "01234"},  {"read", "01234"},
+      {"write", "01234"}, {"flash", "01234"}, {"passwd", "01234"},
+      {"diff", "01234"}, {"decode", "024"},  {"encode", "024"},
+  };
+  for (const auto& [command, codes] : rows) {
+    const TRun run = RunTool({command, "--help"});
+    ASSERT_EQ(run.Exit, 0) << command;
+    const std::size_t list = run.Out.find("Коды возврата:\n");
+    ASSERT_NE(list, std::string::npos) << run.Out;
+    // "  N  text" lines; continuation lines are indented further.
+    std::string listed;
+    std::istringstream lines(run.Out.substr(list));
+    for (std::string line; std::getline(lines, line);)
+      if (line.size() > 4 && line.starts_with("  ") && line[2] >= '0' && line[2] <= '9' &&
+          line[3] == ' ')
+        listed += line[2];
+    EXPECT_EQ(listed, codes) << command << "\n" << run.Out;
+  }
+}
+
+// The binary image is not written to a terminal, where it would only garble
+// the screen; to a file, or as text (decode), a terminal is fine.
+TEST_F(CliTest, EncodeWritesNoImageToATerminal) {
+  // The program with its stdout (and stderr) on a terminal; what it showed.
+  auto onTerminal = [](const std::vector<std::string>& args) {
+    TPty terminal;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, terminal.SlavePath().c_str(), O_RDWR | O_NOCTTY,
+                                     0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> all{TW_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, TW_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) return run;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    char buffer[4096];
+    pollfd pfd{terminal.Master(), POLLIN, 0};
+    while (poll(&pfd, 1, 100) > 0) {
+      const ssize_t n = read(terminal.Master(), buffer, sizeof buffer);
+      if (n <= 0) break;
+      run.Out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return run;
+  };
+  const std::string cfg = Fixture("kx41_full.cfg").string();
+  const TRun refused = onTerminal({"encode", cfg});
+  EXPECT_EQ(refused.Exit, 2) << refused.Out;
+  EXPECT_TRUE(refused.Out.starts_with("Двоичный образ не выводится в терминал")) << refused.Out;
+  EXPECT_LT(refused.Out.size(), 300u) << "no image bytes on the screen";
+
+  const fs::path out = Temp("image.bin");
+  const TRun toFile = onTerminal({"encode", "-o", out.string(), cfg});
+  EXPECT_EQ(toFile.Exit, 0) << toFile.Out;
+  EXPECT_EQ(Slurp(out), Slurp(Fixture("kx41_full.bin")));
+
+  const TRun text =
+      onTerminal({"decode", "--hw", "9.3", "--sw", "2.5", Fixture("kx41_full.bin").string()});
+  EXPECT_EQ(text.Exit, 0) << text.Out;
+  EXPECT_NE(text.Out.find("versionhw"), std::string::npos);
+}
+
 TEST_F(CliTest, PortsListsWithoutFailing) {
   const TRun run = RunTool({"ports"});
   EXPECT_EQ(run.Exit, 0) << run.Err;

@@ -25,6 +25,7 @@
 #include "editors/file_json.h"
 #include "editors/kx4x/kx41_config.h"
 #include "link/codec.h"
+#include "../link/ordinary_user.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -221,11 +222,12 @@ TEST(File, ReadWholeFileReportsFailures) {
   TTempDir dir;
   std::string content = "untouched", error;
   EXPECT_FALSE(ReadWholeFile((dir / "absent.cfg").string(), content, error));
-  EXPECT_NE(error.find("absent.cfg"), std::string::npos);
+  EXPECT_EQ(error, "Не удалось открыть файл «" + (dir / "absent.cfg").string() +
+                       "»: нет такого файла или папки");
   EXPECT_EQ(content, "untouched");
   error.clear();
   EXPECT_FALSE(ReadWholeFile(dir.Path().string(), content, error)) << "a directory is no file";
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, "Не удалось прочитать файл «" + dir.Path().string() + "»: это папка, а не файл");
 
   const std::string big(200000, 'x');
   ASSERT_TRUE(WriteFileAtomically((dir / "big").string(), big, error)) << error;
@@ -379,19 +381,20 @@ TEST(File, WriteIntoPipesAndTerminalsInPlace) {
 // Renaming needs only the directory's permission, so a save could replace a
 // file its user may not write. Such a file is refused and left as it was.
 TEST(File, FileTheUserMayNotWriteIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
-  TTempDir dir;
-  const fs::path target = dir / "conf.cfg";
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomically(target.string(), "kept", error)) << error;
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  AsOrdinaryUser([] {
+    TTempDir dir;
+    const fs::path target = dir / "conf.cfg";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(target.string(), "kept", error)) << error;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  EXPECT_FALSE(WriteFileAtomically(target.string(), "new", error));
-  EXPECT_EQ(error, "Нет прав на запись в файл «" + target.string() + "».");
-  EXPECT_EQ(Slurp(target), "kept");
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
+    EXPECT_FALSE(WriteFileAtomically(target.string(), "new", error));
+    EXPECT_EQ(error, "Нет прав на запись в файл «" + target.string() + "».");
+    EXPECT_EQ(Slurp(target), "kept");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "no temporary file left";
+  });
 }
 
 // A save that fails halfway through writing (the file size limit cuts the

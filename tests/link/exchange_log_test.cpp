@@ -125,7 +125,7 @@ TEST(ExchangeLog, AFileThatCannotBeWrittenSaysWhy) {
   const std::string error = log.Error();
   exchange.join();
   ASSERT_TRUE(log.Failed());
-  EXPECT_TRUE(error.starts_with("Не удалось записать журнал обмена «/dev/full»: ")) << error;
+  EXPECT_EQ(error, "Не удалось записать журнал обмена «/dev/full»: на диске нет места");
   EXPECT_EQ(log.Error(), error) << "the first error stays";
 }
 

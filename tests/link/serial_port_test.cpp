@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "ordinary_user.h"
 #include "pty.h"
 
 using namespace std::string_literals;
@@ -185,17 +186,18 @@ TEST(OpenSerialPort, ReportsWhyItFailed) {
 }
 
 TEST(OpenSerialPort, ReportsMissingPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root is never refused; the text is checked below";
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("tunewell-locked-" + std::to_string(getpid())))
-          .string();
-  std::ofstream(path) << "x";
-  chmod(path.c_str(), 0);
-  TPortHandle handle = 7;
-  std::string reason;
-  EXPECT_FALSE(OpenSerialPort(path, handle, 38400, &reason));
-  EXPECT_EQ(reason, SerialOpenErrorText(path, EACCES));
-  std::filesystem::remove(path);
+  AsOrdinaryUser([] {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tunewell-locked-" + std::to_string(getpid())))
+            .string();
+    std::ofstream(path) << "x";
+    chmod(path.c_str(), 0);
+    TPortHandle handle = 7;
+    std::string reason;
+    EXPECT_FALSE(OpenSerialPort(path, handle, 38400, &reason));
+    EXPECT_EQ(reason, SerialOpenErrorText(path, EACCES));
+    std::filesystem::remove(path);
+  });
 }
 
 TEST(SerialOpenErrorText, TellsTheCausesApart) {

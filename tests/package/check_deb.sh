@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package: the files it installs, the Qt runtime among its
-# dependencies, a menu entry desktop-file-validate accepts, and programs that
-# run once unpacked.
+# dependencies, a menu entry desktop-file-validate accepts, programs that run
+# once unpacked, and lintian's judgement (any error fails; its whole report,
+# pedantic tags included, is printed).
 #
 #   check_deb.sh PACKAGE.deb VERSION
 #   check_deb.sh --dist DIR VERSION    # DIR/tunewell_VERSION_*.deb; skipped (77) when absent
@@ -47,7 +48,12 @@ done
 for file in usr/share/applications/tunewell.desktop \
   usr/share/icons/hicolor/scalable/apps/tunewell.svg \
   usr/lib/udev/rules.d/60-tunewell.rules \
-  usr/share/doc/tunewell/README; do
+  usr/share/doc/tunewell/README \
+  usr/share/doc/tunewell/copyright \
+  usr/share/doc/tunewell/changelog.gz \
+  usr/share/man/man1/tunewell.1.gz \
+  usr/share/man/man1/tunewell-cli.1.gz \
+  usr/share/man/man1/kxsim.1.gz; do
   check "/$file" listed "-rw-r--r-- root/root ./$file"
 done
 
@@ -75,8 +81,8 @@ desktop=$root/usr/share/applications/tunewell.desktop
 for key in Exec=tunewell Icon=tunewell Type=Application; do
   check "desktop entry has $key" grep -qxF "$key" "$desktop"
 done
-check "desktop entry is in Utility and Settings" \
-  grep -qE '^Categories=(.*;)?Utility;(.*;)?Settings;' "$desktop"
+# One main category (Settings), HardwareSettings beside it.
+check "desktop entry is under Settings only" grep -qxF 'Categories=Settings;HardwareSettings;' "$desktop"
 check "desktop entry has English and Russian names" \
   bash -c 'grep -q "^GenericName=" "$1" && grep -q "^GenericName\[ru\]=.*Настройка" "$1"' _ "$desktop"
 if command -v desktop-file-validate >/dev/null; then
@@ -85,6 +91,24 @@ else
   echo "desktop-file-validate not installed (desktop-file-utils): entry not validated"
 fi
 check "the icon is an SVG image" grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/tunewell.svg"
+
+doc=$root/usr/share/doc/tunewell
+check "copyright is machine-readable and names our licence" \
+  bash -c 'head -1 "$1" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" &&
+    grep -q "^License: Expat" "$1"' _ "$doc/copyright"
+check "the changelog's newest entry is version $version" \
+  bash -c 'zcat "$1" | head -1 | grep -qF "tunewell ($2) "' _ "$doc/changelog.gz" "$version"
+# The programs are hardened as dpkg-buildflags asks: full RELRO, immediate
+# binding, position independent, stack protector and fortified calls.
+for program in tunewell tunewell-cli kxsim; do
+  elf=$root/usr/bin/$program
+  check "$program: RELRO and BIND_NOW" \
+    bash -c 'readelf -lW "$1" | grep -q GNU_RELRO && readelf -dW "$1" | grep -qE "BIND_NOW|FLAGS_1.*NOW"' _ "$elf"
+  check "$program: position independent" bash -c 'readelf -hW "$1" | grep -q "DYN "' _ "$elf"
+  check "$program: stack protector and fortified calls" \
+    bash -c 'readelf --dyn-syms -W "$1" | grep -q __stack_chk_fail && readelf --dyn-syms -W "$1" | grep -q "_chk@"' _ "$elf"
+  check "$program: no .comment section" bash -c '! readelf -SW "$1" | grep -qF " .comment "' _ "$elf"
+done
 
 # The unpacked programs run: the command line one fully, the window program
 # as far as the dynamic linker (starting it needs a display).
@@ -95,8 +119,24 @@ check "tunewell-cli --help describes decode" grep -q "decode" <<<"$help"
 "$root/usr/bin/kxsim" --help >/dev/null 2>&1
 status=$?
 check "kxsim --help exits 0 (got $status)" test "$status" -eq 0
+# tunewell answers --version before Qt starts: no display is needed.
+for program in tunewell tunewell-cli kxsim; do
+  check "$program --version says $version" \
+    bash -c 'test "$("$1" --version)" = "$2 $3"' _ "$root/usr/bin/$program" "$program" "$version"
+done
 missing=$(ldd "$root/usr/bin/tunewell" | grep "not found")
 check "tunewell finds all its libraries ${missing}" test -z "$missing"
+
+if command -v lintian >/dev/null; then
+  lint=(lintian --pedantic --display-info --fail-on error "$deb")
+  "${lint[@]}" >"$scratch/lintian" 2>&1
+  status=$?
+  sed 's/^/lintian: /' "$scratch/lintian"
+  check "lintian finds no error (exit $status)" test "$status" -eq 0
+else
+  failed=$((failed + 1))
+  echo "FAIL: lintian is not installed (script/bootstrap lintian)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -51,11 +51,13 @@ TEST(Kxsim, RefusesAnOptionWhereAValueBelongs) {
     const char* Args;
     const char* Says;
   } rows[] = {
-      {"--noise --silent", "--noise: value missing (\"--silent\" is an option)"},
-      {"--write-error --unpaced", "--write-error: value missing (\"--unpaced\" is an option)"},
-      {"--password --help", "--password: value missing (\"--help\" is an option)"},
-      {"--hw 9.3 --sw", "--sw: value missing"},
-      {"--password 123456789", "--password: at most 8 characters"},
+      {"--noise --silent", "--noise: не указано значение (\"--silent\" - это ключ)"},
+      {"--write-error --unpaced", "--write-error: не указано значение (\"--unpaced\" - это ключ)"},
+      {"--password --help", "--password: не указано значение (\"--help\" - это ключ)"},
+      {"--hw 9.3 --sw", "--sw: не указано значение"},
+      {"--password 123456789", "--password: не более 8 символов"},
+      {"--bogus", "неизвестный ключ \"--bogus\""},
+      {"--hw 9", "--hw: нужна версия X.Y, указано \"9\""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Args);
@@ -64,6 +66,25 @@ TEST(Kxsim, RefusesAnOptionWhereAValueBelongs) {
     EXPECT_EQ(run.Out, "") << "no terminal is offered";
     EXPECT_NE(run.Err.find(row.Says), std::string::npos) << run.Err;
   }
+}
+
+// Help and version go to stdout and end with 0, as with the other programs.
+TEST(Kxsim, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const TRun run = RunKxsim(help);
+    EXPECT_EQ(run.Exit, 0) << help;
+    EXPECT_EQ(run.Err, "") << help;
+    EXPECT_TRUE(run.Out.starts_with("Использование: kxsim")) << run.Out;
+    // Every option the program takes is explained.
+    for (const char* option : {"--hw", "--sw", "--password", "--image", "--gid", "--write-error",
+                               "--unpaced", "--silent", "--noise", "--bursts", "--gap", "--delay",
+                               "--key-every", "--key", "--new-sw", "--fw-error-at", "--variants",
+                               "--version"})
+      EXPECT_NE(run.Out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
+  const TRun version = RunKxsim("--version");
+  EXPECT_EQ(version.Exit, 0);
+  EXPECT_EQ(version.Out, "kxsim " TW_VERSION "\n");
 }
 
 }  // namespace
