@@ -1,31 +1,29 @@
 #!/usr/bin/env python3
-"""Makes packaging/windows/tunewell.ico from packaging/tunewell.svg: the
-picture drawn by rsvg-convert at each size Windows asks for, stored as PNG
-entries (which every Windows since Vista reads, and windres embeds as is).
+"""Makes packaging/windows/tunewell.ico of the PNG drawings of the icon in
+packaging/icons/ (script/render-icons draws them from packaging/tunewell.svg),
+stored as PNG entries, which every Windows since Vista reads and windres
+embeds as they are.
 
     packaging/windows/make_ico.py [OUTPUT]
 """
+import glob
 import os
+import re
 import struct
-import subprocess
 import sys
-import tempfile
-
-SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    svg = os.path.join(here, "..", "tunewell.svg")
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "tunewell.ico")
     images = []
-    with tempfile.TemporaryDirectory() as tmp:
-        for size in SIZES:
-            png = os.path.join(tmp, f"{size}.png")
-            subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", png, svg],
-                           check=True)
-            with open(png, "rb") as f:
-                images.append((size, f.read()))
+    for path in glob.glob(os.path.join(here, "..", "icons", "tunewell-*.png")):
+        size = int(re.search(r"tunewell-(\d+)\.png$", path).group(1))
+        with open(path, "rb") as f:
+            images.append((size, f.read()))
+    images.sort()
+    if not images:
+        sys.exit("make_ico: no drawings in packaging/icons/")
     # ICONDIR, then one ICONDIRENTRY per image, then the images.
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
