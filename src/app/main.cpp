@@ -36,8 +36,46 @@
 #ifdef TW_WITH_DEMO
 #include "sim/demo_device.h"
 #endif
+#ifdef _WIN32
+#include <shellapi.h>
+
+#include "link/win_text.h"
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// Windows hands a program its command line in UTF-16; argv holds it in the
+// ANSI code page, which cannot carry every file name.
+std::vector<std::string> ProgramArgs(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(Narrow(std::wstring(wide[i])));
+    LocalFree(wide);
+  }
+  return args;
+}
+
+// A window program has no console of its own. Started from one (for --help,
+// --version or a mistake on its command line), it writes to that console,
+// unless its output already goes to a file or a pipe.
+void UseParentConsole() {
+  const auto unattached = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+           GetFileType(handle) == FILE_TYPE_UNKNOWN;
+  };
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (unattached(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
+  if (unattached(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
+}
+#else
+std::vector<std::string> ProgramArgs(int argc, char** argv) {
+  return {argv + 1, argv + argc};
+}
+void UseParentConsole() {}
+#endif
 
 // Draws every page of the window's editor into `dir` and lists them in
 // dir/pages.tsv. A page taller than the panel is drawn once a screenful,
@@ -78,8 +116,9 @@ bool DrawPages(TfrmMain& window, const QString& dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  UseParentConsole();
   TAppOptions options;
-  if (const std::string problem = ParseAppArgs({argv + 1, argv + argc}, options);
+  if (const std::string problem = ParseAppArgs(ProgramArgs(argc, argv), options);
       !problem.empty()) {
     std::fprintf(stderr, "tunewell: %s\nПодробнее: tunewell --help\n", problem.c_str());
     return 2;

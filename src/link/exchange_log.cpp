@@ -4,6 +4,9 @@
 
 #include "link/codec.h"
 #include "link/system_error.h"
+#ifdef _WIN32
+#include "link/win_text.h"
+#endif
 
 namespace {
 
@@ -30,7 +33,12 @@ std::string Escaped(std::string_view bytes) {
 }  // namespace
 
 TExchangeLog::TExchangeLog(const std::string& path) : FPath(path) {
+#ifdef _WIN32
+  // The path is UTF-8; the narrow fopen would read it in the ANSI code page.
+  FFile = _wfopen(Widen(path).c_str(), L"ab");
+#else
   FFile = std::fopen(path.c_str(), "ab");
+#endif
   if (FFile == nullptr)
     FError = "Не удалось открыть журнал обмена «" + path + "»: " + SystemErrorText(errno);
 }
