@@ -37,9 +37,10 @@
 #include "sim/demo_device.h"
 #endif
 #ifdef _WIN32
-#include <shellapi.h>
-
+// windows.h (through win_text.h) before shellapi.h, which needs it.
 #include "link/win_text.h"
+
+#include <shellapi.h>
 #endif
 
 namespace {
