@@ -7,7 +7,9 @@
 ;
 ; Silent use: setup.exe /S [/CurrentUser | /AllUsers] [/D=folder]
 ;             uninstall.exe /S
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where only 64-bit
+; Windows programs can, such as a 64-bit-only wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !ifndef VERSION | STAGE | OUTFILE
