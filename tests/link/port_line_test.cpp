@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +77,11 @@ struct TLineKind {
   const char* Name;
   std::function<std::unique_ptr<TDeviceEnd>()> Make;
 };
+
+// Test lists name the line, not its bytes.
+void PrintTo(const TLineKind& kind, std::ostream* out) {
+  *out << kind.Name;
+}
 
 std::string BusyText(const std::string& name) {
 #ifdef _WIN32

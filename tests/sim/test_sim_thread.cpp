@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,11 @@ struct TLine {
   const char* Name;
   bool Loopback;
 };
+
+// Test lists name the line, not its bytes.
+void PrintTo(const TLine& line, std::ostream* out) {
+  *out << line.Name;
+}
 
 class TThreadComOnSim : public ::testing::TestWithParam<TLine> {
  protected:
