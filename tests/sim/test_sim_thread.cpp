@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/codec.h"
+#include "link/loopback_port.h"
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
@@ -336,6 +338,18 @@ TEST_P(TThreadComOnSim, FaultsTiedToARequestReachTheQueueAsTheirOutcome) {
   ASSERT_TRUE(WaitForReply("<login>timeout"));
   EXPECT_EQ(FDevice->RequestCount(), heard);
 }
+
+#ifdef _WIN32
+// Windows has no pseudo-terminals: a device is on the in-process line unless
+// asked otherwise, and asking otherwise is refused rather than ignored.
+TEST(SimDeviceOnWindows, IsOnTheLoopbackAndRefusesAPseudoTerminal) {
+  TSimDevice device;
+  EXPECT_TRUE(IsLoopbackName(device.Path())) << device.Path();
+  TSimOptions pty;
+  pty.Loopback = false;
+  EXPECT_THROW(TSimDevice{pty}, std::invalid_argument);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Lines, TThreadComOnSim,
                          ::testing::Values(
