@@ -32,10 +32,8 @@
 #include "app/main_window.h"
 #include "link/exchange_log.h"
 #include "link/serial_port.h"
-#include "ui/editor_frame.h"
-#ifdef TW_WITH_DEMO
 #include "sim/demo_device.h"
-#endif
+#include "ui/editor_frame.h"
 #ifdef _WIN32
 // windows.h (through win_text.h) before shellapi.h, which needs it.
 #include "link/win_text.h"
@@ -138,7 +136,6 @@ int main(int argc, char* argv[]) {
       return 4;
     }
   }
-#ifdef TW_WITH_DEMO
   std::unique_ptr<TSimDevice> demo;
   if (!options.Demo.empty()) {
     TSimOptions simOptions;
@@ -149,12 +146,6 @@ int main(int argc, char* argv[]) {
     }
     demo = std::make_unique<TSimDevice>(simOptions);
   }
-#else
-  if (!options.Demo.empty()) {
-    std::fprintf(stderr, "tunewell: в этой сборке нет демонстрационного режима\n");
-    return 2;
-  }
-#endif
 
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -176,17 +167,13 @@ int main(int argc, char* argv[]) {
   window.SetExchangeLog(log.get());
   // Dialogs and the task bar take the window's icon.
   QApplication::setWindowIcon(window.windowIcon());
-#ifdef TW_WITH_DEMO
   if (demo)
     window.SetDemo(QString::fromStdString(DemoModelName(options.Demo)), demo->Path());
-#endif
   if (QScreen* screen = window.screen())
     window.move(screen->availableGeometry().center() - window.rect().center());
   window.show();
   // The demonstration device is there at once: connect as the technician would.
-#ifdef TW_WITH_DEMO
   if (demo) QTimer::singleShot(0, &window, [&window] { window.btnConnect->click(); });
-#endif
 
   if (!screenshot.isEmpty()) {
     QTimer::singleShot(500, &window, [&] {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link/loopback_port.h"
 #include "link/system_error.h"
 
 namespace {
@@ -84,6 +85,22 @@ bool Configure(int fd, int baud) {
   return tcflush(fd, TCIOFLUSH) == 0;
 }
 
+// The in-process line, refused as a real port would be: 0 when opened, else
+// the errno value.
+int OpenLoopbackPort(const std::string& path, int baud, TPortHandle& handle) {
+  speed_t speed{};
+  if (!BaudToSpeed(baud, speed)) return EINVAL;
+  switch (OpenLoopback(path, handle)) {
+    case TLoopbackOpen::Opened:
+      return 0;
+    case TLoopbackOpen::Busy:
+      return EBUSY;
+    case TLoopbackOpen::NotFound:
+      break;
+  }
+  return ENOENT;
+}
+
 }  // namespace
 
 std::string SerialOpenErrorText(const std::string& path, int error) {
@@ -110,6 +127,11 @@ std::string SerialOpenErrorText(const std::string& path, int error) {
 
 bool OpenSerialPort(const std::string& path, TPortHandle& handle, int baud, std::string* reason) {
   handle = kInvalidPortHandle;
+  if (IsLoopbackName(path)) {
+    const int error = OpenLoopbackPort(path, baud, handle);
+    if (reason) *reason = error == 0 ? std::string() : SerialOpenErrorText(path, error);
+    return error == 0;
+  }
   // Non-blocking so that opening never waits for carrier; every read and
   // write below waits through poll() instead.
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -137,6 +159,7 @@ bool OpenSerialPort(const std::string& path, TPortHandle& handle, int baud, std:
 
 void CloseSerialPort(TPortHandle handle) {
   if (handle == kInvalidPortHandle) return;
+  if (IsLoopbackHandle(handle)) return CloseLoopback(handle);
   // Whatever is still pending has no reader any more; without the flush a
   // USB serial driver may hold close() until it has drained.
   tcflush(handle, TCIOFLUSH);
@@ -144,10 +167,12 @@ void CloseSerialPort(TPortHandle handle) {
 }
 
 void PurgeInput(TPortHandle handle) {
+  if (IsLoopbackHandle(handle)) return PurgeLoopbackInput(handle);
   tcflush(handle, TCIFLUSH);
 }
 
 bool WriteAll(TPortHandle handle, std::string_view bytes) {
+  if (IsLoopbackHandle(handle)) return WriteLoopback(handle, bytes);
   const auto deadline = TClock::now() + kWriteGrace + std::chrono::milliseconds(bytes.size());
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -168,6 +193,7 @@ bool WriteAll(TPortHandle handle, std::string_view bytes) {
 
 std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
   if (n == 0) return 0;
+  if (IsLoopbackHandle(handle)) return ReadLoopback(handle, buffer, n);
   const auto start = TClock::now();
   const auto deadline = start + std::chrono::milliseconds(n + 1);
   auto lastData = start;
@@ -209,6 +235,6 @@ std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
 }
 
 std::string PortDevicePath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
+  if (IsLoopbackName(name) || name.find('/') != std::string::npos) return name;
   return "/dev/" + name;
 }

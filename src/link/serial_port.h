@@ -1,6 +1,7 @@
 // The serial port of a KX device: a USB virtual COM port driven through termios
 // (serial_port.cpp) or, on Windows, the Win32 communications API
-// (serial_port_win.cpp).
+// (serial_port_win.cpp). The same functions serve the in-process line of a
+// simulated device (loopback_port.h), by its name "loop:N" and its handles.
 //
 // Reads are timed the way the device protocol expects: a read of n bytes
 // returns as soon as n bytes have arrived, at the first 1 ms of silence after
@@ -82,5 +83,6 @@ std::vector<std::string> SelectVirtualComPorts(const std::vector<TDosDevice>& de
 // Device path of a port name: "/dev/" + name, or the name itself when it
 // already is a path ("/dev/pts/7"). On Windows "\\.\" + name ("COM12" gives
 // "\\.\COM12", which COM ports above COM9 need), or the name itself when it
-// holds a backslash or a slash.
+// holds a backslash or a slash. An in-process line's name ("loop:1") is its
+// own path everywhere.
 std::string PortDevicePath(const std::string& name);

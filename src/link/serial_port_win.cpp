@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "link/loopback_port.h"
 #include "link/serial_port.h"
 #include "link/win_text.h"
 
@@ -89,6 +90,21 @@ bool Configure(HANDLE h, int baud, DWORD& error) {
   return true;
 }
 
+// The in-process line, refused as a real port would be: 0 when opened, else
+// the system's error code (a port held elsewhere is "access denied").
+DWORD OpenLoopbackPort(const std::string& path, int baud, TPortHandle& handle) {
+  if (!IsSupportedBaud(baud)) return ERROR_INVALID_PARAMETER;
+  switch (OpenLoopback(path, handle)) {
+    case TLoopbackOpen::Opened:
+      return 0;
+    case TLoopbackOpen::Busy:
+      return ERROR_ACCESS_DENIED;
+    case TLoopbackOpen::NotFound:
+      break;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 std::string SerialOpenErrorText(const std::string& path, int error) {
@@ -116,6 +132,12 @@ std::string SerialOpenErrorText(const std::string& path, int error) {
 
 bool OpenSerialPort(const std::string& path, TPortHandle& handle, int baud, std::string* reason) {
   handle = kInvalidPortHandle;
+  if (IsLoopbackName(path)) {
+    const DWORD error = OpenLoopbackPort(path, baud, handle);
+    if (reason)
+      *reason = error == 0 ? std::string() : SerialOpenErrorText(path, static_cast<int>(error));
+    return error == 0;
+  }
   // No sharing: a COM port has one owner, and a second program gets
   // "access denied" for as long as this one holds it.
   const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -140,16 +162,19 @@ bool OpenSerialPort(const std::string& path, TPortHandle& handle, int baud, std:
 
 void CloseSerialPort(TPortHandle handle) {
   if (handle == kInvalidPortHandle) return;
+  if (IsLoopbackHandle(handle)) return CloseLoopback(handle);
   // Whatever is still pending has no reader any more.
   PurgeComm(ToHandle(handle), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
   CloseHandle(ToHandle(handle));
 }
 
 void PurgeInput(TPortHandle handle) {
+  if (IsLoopbackHandle(handle)) return PurgeLoopbackInput(handle);
   PurgeComm(ToHandle(handle), PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
 bool WriteAll(TPortHandle handle, std::string_view bytes) {
+  if (IsLoopbackHandle(handle)) return WriteLoopback(handle, bytes);
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
@@ -168,6 +193,7 @@ bool WriteAll(TPortHandle handle, std::string_view bytes) {
 
 std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
   if (n == 0) return 0;
+  if (IsLoopbackHandle(handle)) return ReadLoopback(handle, buffer, n);
   // Far above any read the exchange makes; the timeouts count per byte.
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 20));
   DWORD got = 0;
@@ -183,6 +209,6 @@ std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
 }
 
 std::string PortDevicePath(const std::string& name) {
-  if (name.find_first_of("\\/") != std::string::npos) return name;
+  if (IsLoopbackName(name) || name.find_first_of("\\/") != std::string::npos) return name;
   return "\\\\.\\" + name;
 }

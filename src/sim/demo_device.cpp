@@ -58,6 +58,7 @@ bool DemoDeviceOptions(const std::string& model, TSimOptions& options, std::stri
   options.Image = config->ToDevice();
   // Devices that carry a GID have one from the factory.
   options.Gid = std::string("\x03\x0B\x00\x00\x00\x2A", 6);
+  options.Loopback = true;
   return true;
 }
 

@@ -1,25 +1,17 @@
 #include "sim/sim_device.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "editors/editor_select.h"
 #include "link/codec.h"
 #include "session/protocol.h"
+#include "sim/sim_transport.h"
 
 namespace {
 
@@ -33,11 +25,8 @@ constexpr std::size_t kPacedChunk = 8;
 // A request is written in one go; bytes that sat incomplete for this long are
 // what is left of an interrupted client and must not swallow the next request.
 constexpr auto kStaleRequest = std::chrono::milliseconds(500);
-// Nobody reads the terminal side for this long: the rest of the answer is dropped
-// rather than holding the device thread forever.
-constexpr auto kWriteStall = std::chrono::milliseconds(1000);
-// How often the idle device thread looks after the terminal, in ms.
-constexpr int kHousekeeping = 100;
+// How often the idle device thread looks after its line.
+constexpr auto kHousekeeping = std::chrono::milliseconds(100);
 // A request larger than any the program sends; more unparsed bytes are junk.
 constexpr std::size_t kMaxPending = 64 * 1024;
 
@@ -107,12 +96,7 @@ struct TSimDevice::TImpl {
     FPassword = FOptions.Password;
     FGid = FOptions.Gid;
     FLoginKeys = FOptions.KeysAfterLogin;
-    OpenTerminal();
-    if (pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) {
-      const int err = errno;
-      CloseTerminal();
-      throw std::system_error(err, std::generic_category(), "pipe2");
-    }
+    FTransport = OpenTransport(FOptions.Loopback);
     FThread = std::thread([this] { Run(); });
   }
 
@@ -122,63 +106,23 @@ struct TSimDevice::TImpl {
       FStop = true;
       FWakeCv.notify_all();
     }
-    Wake();
+    FTransport->Wake();
     FThread.join();
-    CloseTerminal();
-    close(FWake[0]);
-    close(FWake[1]);
   }
 
-  void OpenTerminal() {
-    FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (FMaster < 0) throw std::system_error(errno, std::generic_category(), "posix_openpt");
-    char name[128] = {};
-    if (grantpt(FMaster) != 0 || unlockpt(FMaster) != 0 ||
-        ptsname_r(FMaster, name, sizeof name) != 0) {
-      const int err = errno;
-      close(FMaster);
-      throw std::system_error(err, std::generic_category(), "pseudo-terminal");
-    }
-    FPath = name;
-    // Our own hold on the terminal side: without it the master reads EIO each
-    // time a client closes the port, and a reopening client would find the
-    // line settings reset.
-    FSlave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (FSlave < 0) {
-      const int err = errno;
-      close(FMaster);
-      throw std::system_error(err, std::generic_category(), "open " + FPath);
-    }
-    // Raw, so that the line discipline neither echoes requests back to the
-    // client nor rewrites binary bytes (CR/LF, ^C, ^S...).
-    termios tio{};
-    if (tcgetattr(FSlave, &tio) == 0) {
-      cfmakeraw(&tio);
-      cfsetispeed(&tio, B38400);
-      cfsetospeed(&tio, B38400);
-      tcsetattr(FSlave, TCSANOW, &tio);
-    }
-  }
-
-  void CloseTerminal() {
-    if (FMaster >= 0) close(FMaster);
-    if (FSlave >= 0) close(FSlave);
-    FMaster = FSlave = -1;
-  }
-
-  void Wake() {
-    const char b = 1;
-    [[maybe_unused]] const auto n = write(FWake[1], &b, 1);
-  }
-
-  void DrainWake() {
-    char buf[64];
-    while (read(FWake[0], buf, sizeof buf) > 0) {
-    }
+  static std::unique_ptr<TSimTransport> OpenTransport(bool loopback) {
+#ifdef _WIN32
+    if (!loopback) throw std::invalid_argument("this system has no pseudo-terminals");
+    return OpenLoopbackTransport();
+#else
+    return loopback ? OpenLoopbackTransport() : OpenPtyTransport();
+#endif
   }
 
   // True when the thread must drop what it is doing (stop or port gone).
-  bool Interrupted() const { return FStop || FDisappearWanted; }
+  bool Interrupted() const {
+    return FStop || FDisappearWanted;
+  }
 
   // Sleeps until `deadline`, cut short by a stop or a disappearance. Returns
   // false when cut short.
@@ -196,41 +140,18 @@ struct TSimDevice::TImpl {
         std::lock_guard lock(FMutex);
         if (FStop) return;
         if (FDisappearWanted && !FGone) {
-          CloseTerminal();
+          FTransport->Close();
           FGone = true;
           FGoneCv.notify_all();
         }
       }
-      pollfd fds[2] = {{FWake[0], POLLIN, 0}, {FMaster, POLLIN, 0}};
-      const nfds_t count = FMaster >= 0 ? 2 : 1;
-      const int ready = poll(fds, count, kHousekeeping);
-      // A client sets TIOCEXCL on the port; since our own hold keeps the
-      // terminal open after the client closes it, the flag would outlive the
-      // client and refuse its next open (unless it runs as root). Clearing it
-      // here costs little: OpenSerialPort's flock still keeps two clients apart.
-      if (FSlave >= 0) ioctl(FSlave, TIOCNXCL);
-      if (ready < 0 && errno != EINTR) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      if (fds[0].revents) DrainWake();
-      if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-
-      char buf[4096];
-      const ssize_t n = read(FMaster, buf, sizeof buf);
-      if (n <= 0) {
-        // With our own hold on the terminal side this should not happen; do
-        // not spin if it does.
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        continue;
-      }
+      std::string received;
+      if (!FTransport->Receive(received, TClock::now() + kHousekeeping)) continue;
       const auto now = TClock::now();
       if (!pending.empty() && now - lastByte > kStaleRequest) pending.clear();
       if (pending.empty()) firstByte = now;
       lastByte = now;
-      pending.append(buf, static_cast<std::size_t>(n));
+      pending += received;
       HandlePending(pending, firstByte);
       if (pending.size() > kMaxPending) pending.clear();
     }
@@ -416,39 +337,15 @@ struct TSimDevice::TImpl {
           const auto due = t0 + kByteTime * static_cast<long>(sent + piece - burstStart);
           if (!SleepUntil(due)) return;
         }
-        if (!WriteSome(response.data() + sent, piece)) return;
+        if (!FTransport->Write(response.data() + sent, piece, [this] { return Interrupted(); }))
+          return;
         sent += piece;
       }
     }
   }
 
-  // Writes all `n` bytes to the master; false when the thread must stop, the
-  // terminal is gone, or nobody has read for too long.
-  bool WriteSome(const char* data, std::size_t n) {
-    auto stallDeadline = TClock::now() + kWriteStall;
-    while (n > 0) {
-      if (Interrupted()) return false;
-      const ssize_t w = write(FMaster, data, n);
-      if (w > 0) {
-        data += w;
-        n -= static_cast<std::size_t>(w);
-        stallDeadline = TClock::now() + kWriteStall;
-        continue;
-      }
-      if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
-      if (TClock::now() > stallDeadline) return false;
-      pollfd fds[2] = {{FWake[0], POLLIN, 0}, {FMaster, POLLOUT, 0}};
-      poll(fds, 2, 50);
-      if (fds[0].revents) DrainWake();
-    }
-    return true;
-  }
-
   TSimOptions FOptions;  // version, write error, pacing, delay (under FMutex)
-  std::string FPath;
-  int FMaster = -1;
-  int FSlave = -1;
-  int FWake[2] = {-1, -1};
+  std::unique_ptr<TSimTransport> FTransport;
 
   mutable std::mutex FMutex;
   std::condition_variable FWakeCv;
@@ -493,7 +390,7 @@ TSimDevice::TSimDevice(TSimOptions options) : FImpl(std::make_unique<TImpl>(std:
 TSimDevice::~TSimDevice() = default;
 
 const std::string& TSimDevice::Path() const {
-  return FImpl->FPath;
+  return FImpl->FTransport->Path();
 }
 
 void TSimDevice::SetSilent(bool silent) {
@@ -551,8 +448,8 @@ void TSimDevice::Disappear() {
   std::unique_lock lock(FImpl->FMutex);
   FImpl->FDisappearWanted = true;
   FImpl->FWakeCv.notify_all();
-  FImpl->Wake();
-  // The device thread owns the descriptors; once this returns they are closed.
+  FImpl->FTransport->Wake();
+  // The device thread owns the line; once this returns it is closed.
   FImpl->FGoneCv.wait(lock, [this] { return FImpl->FGone || FImpl->FStop; });
 }
 

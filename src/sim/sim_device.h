@@ -1,5 +1,6 @@
-// A simulated KX device on a pseudo-terminal: answers the wire protocol as a
-// device would, for tests, benchmarks and trying the program without hardware.
+// A simulated KX device on a pseudo-terminal or an in-process line: answers the
+// wire protocol as a device would, for tests, benchmarks and trying the
+// program without hardware.
 #pragma once
 
 #include <chrono>
@@ -25,12 +26,12 @@ struct TSimOptions {
   std::uint8_t HwMinor = 3;
   std::uint8_t HwMajor = 9;
   std::string Password = kDefaultPassword;  // access password
-  std::string Image;                       // configuration image; empty gives 194 zero bytes
-                                           // (at most kMaxSimImage bytes)
-  std::string Gid = std::string(6, '\0');  // 6 bytes, most significant first
-  std::string WriteError;                  // non-empty: configuration writes are refused with it
-  bool Paced = true;                       // send at the pace of 38400 baud (about 0.26 ms a byte)
-  int AnswerDelayMs = 2;                   // device's think time before it answers
+  std::string Image;                        // configuration image; empty gives 194 zero bytes
+                                            // (at most kMaxSimImage bytes)
+  std::string Gid = std::string(6, '\0');   // 6 bytes, most significant first
+  std::string WriteError;                   // non-empty: configuration writes are refused with it
+  bool Paced = true;                        // send at the pace of 38400 baud (about 0.26 ms a byte)
+  int AnswerDelayMs = 2;                    // device's think time before it answers
   // Keys (six bytes each) presented once the client first logs in, as a
   // technician would at the reader: each rides after one answer, from the
   // answer after the login's on, so that a client only hears of them once
@@ -48,6 +49,16 @@ struct TSimOptions {
   // >= 0: a device that does not keep what it is sent: the byte at this
   // offset of every accepted configuration write is stored inverted.
   int AlterWrittenByte = -1;
+  // The line the device answers on. False: a pseudo-terminal, which any
+  // program opens by its path (kxsim). True: an in-process line
+  // (link/loopback_port.h), which only this program opens, by its name, with
+  // the same port functions. Windows has no pseudo-terminals: there it is
+  // always the in-process line, and false is refused.
+#ifdef _WIN32
+  bool Loopback = true;
+#else
+  bool Loopback = false;
+#endif
 };
 
 // The length of the configuration image of the editor that `options`'
@@ -60,14 +71,17 @@ std::size_t ModelImageLength(const TSimOptions& options);
 // kMaxSimPassword. What it holds stays as it was.
 class TSimDevice {
  public:
-  // Opens a pseudo-terminal and starts answering on it at once. Throws
-  // std::invalid_argument for an image too long for a "config" frame.
+  // Opens its line and starts answering on it at once. Throws
+  // std::invalid_argument for an image too long for a "config" frame (or a
+  // pseudo-terminal asked for on Windows), std::system_error when the system
+  // gives no pseudo-terminal.
   explicit TSimDevice(TSimOptions options = {});
   ~TSimDevice();
   TSimDevice(const TSimDevice&) = delete;
   TSimDevice& operator=(const TSimDevice&) = delete;
 
-  // Path of the terminal side a client opens, e.g. "/dev/pts/7".
+  // What a client opens: the terminal side ("/dev/pts/7") or the in-process
+  // line's name ("loop:1"), a path as PortDevicePath gives it.
   const std::string& Path() const;
 
   // Fault modes and settings; thread-safe, effective from the next request.
@@ -83,7 +97,8 @@ class TSimDevice {
   void SetFirmwareErrorAt(int block);       // 0: every block is taken
   // Sends "<key<#" + 6-byte value + ">>" as a second frame after the next answer.
   void QueueKey(const std::string& value);
-  // The port disappears: the pseudo-terminal is closed for good.
+  // The port disappears: the line is closed for good, as when the cable is
+  // pulled.
   void Disappear();
   // Faults tied to a request: `prefix` is matched against the start of each
   // request frame ("<login<", "<config<?", "<fw<"); an empty prefix clears.

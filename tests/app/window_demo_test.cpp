@@ -10,6 +10,7 @@
 
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
+#include "link/loopback_port.h"
 #include "recording_prompts.h"
 #include "sim/demo_device.h"
 #include "sim/sim_device.h"
@@ -73,6 +74,8 @@ TEST(WindowDemo, OnlyTheSimulatedPortIsEverOpened) {
   ASSERT_TRUE(WaitUntil([&] { return window.LinkState() == lsLoggedIn; }));
   EXPECT_EQ(window.PortName(), device.Path());
   EXPECT_EQ(other.RequestCount(), 0u);
+  // Not even a pseudo-terminal: the demonstration's line is in-process.
+  EXPECT_TRUE(IsLoopbackName(device.Path())) << device.Path();
 }
 
 TEST(WindowDemo, AnUnknownModelIsNamedWithTheChoices) {

@@ -16,18 +16,13 @@
 
 #include "ordinary_user.h"
 #include "pty.h"
+#include "read_string.h"
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
 namespace {
-
-std::string ReadString(TPortHandle port, std::size_t n) {
-  std::string buffer(n, '\0');
-  buffer.resize(ReadTimed(port, buffer.data(), n));
-  return buffer;
-}
 
 // A pseudo-terminal with its slave opened as the program opens a port.
 class SerialPortOnPty : public ::testing::Test {
@@ -56,67 +51,6 @@ TEST_F(SerialPortOnPty, IsRaw38400EightNOne) {
   EXPECT_EQ(tio.c_oflag & OPOST, 0u);
 }
 
-TEST_F(SerialPortOnPty, CarriesEveryByteValueBothWays) {
-  // CR, LF, XON/XOFF, Ctrl-C, NUL and high bytes would all be eaten or
-  // changed by a terminal not in raw mode.
-  std::string all;
-  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-
-  ASSERT_TRUE(WriteAll(FPort, all));
-  EXPECT_EQ(FPty.Read(all.size(), 5s), all);
-
-  FPty.Write(all);
-  std::string got;
-  ASSERT_TRUE(WaitUntil([&] {
-    got += ReadString(FPort, 300);
-    return got.size() >= all.size();
-  }));
-  EXPECT_EQ(got, all);
-}
-
-TEST_F(SerialPortOnPty, ReadWithNothingArrivingWaitsNPlusOneMs) {
-  for (std::size_t n : {1u, 150u, 300u}) {
-    const auto start = TClock::now();
-    char buffer[300];
-    EXPECT_EQ(ReadTimed(FPort, buffer, n), 0u) << n;
-    const auto waited = TClock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(n + 1)) << n;
-    EXPECT_LT(waited, std::chrono::milliseconds(n + 1) + 3s) << n;
-  }
-}
-
-TEST_F(SerialPortOnPty, ReadReturnsABurstWhole) {
-  const std::string burst = "<version<#\x04\x05\x02\x0A\x09>>"s + std::string(80, '\0');
-  FPty.Write(burst);
-  EXPECT_EQ(ReadString(FPort, 300), burst);
-}
-
-TEST_F(SerialPortOnPty, ReadNeverTakesMoreThanAsked) {
-  FPty.Write("0123456789abcdefghij");
-  char buffer[16];
-  std::fill(std::begin(buffer), std::end(buffer), '#');
-  ASSERT_EQ(ReadTimed(FPort, buffer, 8), 8u);
-  EXPECT_EQ(std::string(buffer, 8), "01234567");
-  EXPECT_EQ(std::string(buffer + 8, 8), "########");
-  EXPECT_EQ(ReadString(FPort, 150), "89abcdefghij");
-}
-
-TEST_F(SerialPortOnPty, ReadStopsAtSilenceAndAFollowUpReadGetsTheRest) {
-  FPty.Write("<config<#");
-  std::thread late([&] {
-    std::this_thread::sleep_for(200ms);
-    FPty.Write(
-        "\x03"
-        "abc>>");
-  });
-  const std::string first = ReadString(FPort, 300);
-  late.join();
-  EXPECT_EQ(first, "<config<#");
-  EXPECT_EQ(ReadString(FPort, 150),
-            "\x03"
-            "abc>>");
-}
-
 TEST_F(SerialPortOnPty, PurgeInputDropsWhatWasReceived) {
   FPty.Write("stale answer");
   ASSERT_TRUE(WaitUntil([&] {
@@ -127,31 +61,6 @@ TEST_F(SerialPortOnPty, PurgeInputDropsWhatWasReceived) {
   EXPECT_EQ(ReadString(FPort, 20), "");
   FPty.Write("fresh");
   EXPECT_EQ(ReadString(FPort, 20), "fresh");
-}
-
-TEST_F(SerialPortOnPty, GonePortWaitsOutTheReadAndRefusesWrites) {
-  FPty.CloseMaster();  // the cable is pulled
-  for (int i = 0; i < 3; ++i) {
-    const auto start = TClock::now();
-    char buffer[50];
-    EXPECT_EQ(ReadTimed(FPort, buffer, 50), 0u);
-    // Returning at once would make the exchange loop spin.
-    EXPECT_GE(TClock::now() - start, 51ms);
-  }
-  EXPECT_FALSE(WriteAll(FPort, "<version<?>>"));
-}
-
-TEST_F(SerialPortOnPty, SecondOpenIsRefusedAsBusyUntilClosed) {
-  TPortHandle second = 12345;
-  std::string reason;
-  EXPECT_FALSE(OpenSerialPort(FPty.SlavePath(), second, 38400, &reason));
-  EXPECT_EQ(second, kInvalidPortHandle);
-  EXPECT_EQ(reason, SerialOpenErrorText(FPty.SlavePath(), EBUSY));
-
-  CloseSerialPort(FPort);
-  FPort = kInvalidPortHandle;
-  ASSERT_TRUE(OpenSerialPort(FPty.SlavePath(), second, 38400, &reason)) << reason;
-  FPort = second;
 }
 
 TEST(OpenSerialPort, ReportsWhyItFailed) {

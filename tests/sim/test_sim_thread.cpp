@@ -1,6 +1,8 @@
-// The exchange thread against the simulated device over a real pseudo-terminal:
-// what the window receives through the queues when the device answers, stays
-// silent, answers in pieces, with noise, with key presses, or vanishes.
+// The exchange thread against the simulated device, over a real pseudo-terminal
+// and over the in-process line (only the latter on Windows): what the window
+// receives through the queues when the device answers, stays silent, answers
+// in pieces, with noise, with key presses, garbled, or vanishes. Both lines
+// must give the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +11,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/codec.h"
+#include "link/loopback_port.h"
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
@@ -54,14 +59,25 @@ bool WaitUntil(const std::function<bool()>& condition, TClock::duration wait = k
   return true;
 }
 
-class TThreadComOnSim : public ::testing::Test {
+struct TLine {
+  const char* Name;
+  bool Loopback;
+};
+
+// Test lists name the line, not its bytes.
+void PrintTo(const TLine& line, std::ostream* out) {
+  *out << line.Name;
+}
+
+class TThreadComOnSim : public ::testing::TestWithParam<TLine> {
  protected:
   void Start(TSimOptions options = {}) {
+    options.Loopback = GetParam().Loopback;
     FDevice = std::make_unique<TSimDevice>(options);
     std::string reason;
     ASSERT_TRUE(OpenSerialPort(FDevice->Path(), FPort, 38400, &reason)) << reason;
-    FThread = std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys, nullptr,
-                                           [this] { ++FNotified; });
+    FThread =
+        std::make_unique<TThreadCom>(FPort, FTx, FRx, FKeys, nullptr, [this] { ++FNotified; });
   }
 
   void TearDown() override {
@@ -117,7 +133,7 @@ class TThreadComOnSim : public ::testing::Test {
   std::vector<std::string> FKeyReplies;
 };
 
-TEST_F(TThreadComOnSim, IdlePollsReportThePresenceOfTheDeviceOnce) {
+TEST_P(TThreadComOnSim, IdlePollsReportThePresenceOfTheDeviceOnce) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
   // The device keeps answering the polls; the window hears nothing more.
@@ -139,7 +155,7 @@ TEST_F(TThreadComOnSim, IdlePollsReportThePresenceOfTheDeviceOnce) {
   EXPECT_TRUE(FKeyReplies.empty());
 }
 
-TEST_F(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
+TEST_P(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
   TSimOptions options;
   options.Image = Image(416);
   ASSERT_NO_FATAL_FAILURE(Start(options));
@@ -157,7 +173,7 @@ TEST_F(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
   EXPECT_EQ(Count("timeout"), 0u);
 }
 
-TEST_F(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
+TEST_P(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
   TSimOptions kx81;  // hardware 7.5: 416-byte images
   kx81.HwMajor = 7;
   kx81.HwMinor = 5;
@@ -176,7 +192,7 @@ TEST_F(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
   EXPECT_EQ(Count("timeout"), 0u);
 }
 
-TEST_F(TThreadComOnSim, NoiseBeforeTheAnswerCountsAsTimeout) {
+TEST_P(TThreadComOnSim, NoiseBeforeTheAnswerCountsAsTimeout) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
   ASSERT_NO_FATAL_FAILURE(Login());
@@ -190,7 +206,7 @@ TEST_F(TThreadComOnSim, NoiseBeforeTheAnswerCountsAsTimeout) {
   EXPECT_EQ(Count(kVersionReply), 1u);
 }
 
-TEST_F(TThreadComOnSim, KeyFramesAfterTheAnswerReachTheKeyQueue) {
+TEST_P(TThreadComOnSim, KeyFramesAfterTheAnswerReachTheKeyQueue) {
   const std::string key1 = Bytes({0, 0, 0x01, 0x02, 0x03, 0x04});
   const std::string key2 = Bytes({0xAA, '>', '<', 0, 0xFF, 0x10});
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -213,7 +229,7 @@ TEST_F(TThreadComOnSim, KeyFramesAfterTheAnswerReachTheKeyQueue) {
 
 // The reader is woken once per entry or key put on its queues, and not by
 // the idle polls that find the device as it was.
-TEST_F(TThreadComOnSim, WakesTheReaderForEachEntryOnly) {
+TEST_P(TThreadComOnSim, WakesTheReaderForEachEntryOnly) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
   ASSERT_TRUE(WaitForRequests(3));
@@ -231,7 +247,7 @@ TEST_F(TThreadComOnSim, WakesTheReaderForEachEntryOnly) {
 
 // Keys given at the start are presented once, after the first login, and
 // reach the key queue in their order.
-TEST_F(TThreadComOnSim, KeysAfterLoginReachTheKeyQueueOnce) {
+TEST_P(TThreadComOnSim, KeysAfterLoginReachTheKeyQueueOnce) {
   const std::string key1 = Bytes({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB});
   const std::string key2 = Bytes({0, 0, 0, 0, '>', '>'});
   TSimOptions options;
@@ -253,7 +269,7 @@ TEST_F(TThreadComOnSim, KeysAfterLoginReachTheKeyQueueOnce) {
   EXPECT_EQ(FKeyReplies, (std::vector<std::string>{"<key>" + key1, "<key>" + key2}));
 }
 
-TEST_F(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
+TEST_P(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
   // A configuration write waits longest for its answer (1.2 s); the device
@@ -281,7 +297,7 @@ TEST_F(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
   EXPECT_LT(TClock::now() - idleStart, 3s);
 }
 
-TEST_F(TThreadComOnSim, VanishedPortGivesTimeoutsWithoutSpinning) {
+TEST_P(TThreadComOnSim, VanishedPortGivesTimeoutsWithoutSpinning) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
   FDevice->Disappear();
@@ -299,5 +315,48 @@ TEST_F(TThreadComOnSim, VanishedPortGivesTimeoutsWithoutSpinning) {
   FThread.reset();
   EXPECT_LT(TClock::now() - start, 3s);
 }
+
+// Faults tied to one request: an answer cut short is malformed, a cable
+// pulled as the request arrives leaves it unanswered, and the line stays dead.
+TEST_P(TThreadComOnSim, FaultsTiedToARequestReachTheQueueAsTheirOutcome) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Login());
+  FDevice->SetRawAnswer("<config<?",
+                        "<config<#\x05"
+                        "ab");
+  FTx.Push("<config<?>>");
+  ASSERT_TRUE(WaitForReply("<config>malformed"));
+  FDevice->SetRawAnswer("", "");
+
+  FDevice->DisappearOn("<password<");
+  FTx.Push("<password<1234>>");
+  ASSERT_TRUE(WaitForReply("<password>timeout"));
+  EXPECT_EQ(FDevice->Password(), "9072");
+  const std::size_t heard = FDevice->RequestCount();
+  ASSERT_TRUE(WaitForReply("timeout", 2));
+  FTx.Push("<login<9072>>");
+  ASSERT_TRUE(WaitForReply("<login>timeout"));
+  EXPECT_EQ(FDevice->RequestCount(), heard);
+}
+
+#ifdef _WIN32
+// Windows has no pseudo-terminals: a device is on the in-process line unless
+// asked otherwise, and asking otherwise is refused rather than ignored.
+TEST(SimDeviceOnWindows, IsOnTheLoopbackAndRefusesAPseudoTerminal) {
+  TSimDevice device;
+  EXPECT_TRUE(IsLoopbackName(device.Path())) << device.Path();
+  TSimOptions pty;
+  pty.Loopback = false;
+  EXPECT_THROW(TSimDevice{pty}, std::invalid_argument);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Lines, TThreadComOnSim,
+                         ::testing::Values(
+#ifndef _WIN32
+                             TLine{"Pty", false},
+#endif
+                             TLine{"Loopback", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
