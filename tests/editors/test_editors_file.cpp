@@ -25,7 +25,9 @@
 #include "editors/file_json.h"
 #include "editors/kx4x/kx41_config.h"
 #include "link/codec.h"
+#ifndef _WIN32
 #include "../link/ordinary_user.h"
+#endif
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
