@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include "editors/config_file.h"
+#include "link/system_error.h"
 #include "link/win_text.h"
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 
 std::string CannotWrite(const std::string& path, DWORD error) {
-  return "Не удалось записать файл «" + path + "»: " + SystemMessage(error);
+  return "Не удалось записать файл «" + path + "»: " + WindowsErrorText(error);
 }
 
 class THandle {
@@ -143,7 +145,13 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
   THandle h(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) {
-    error = "Не удалось открыть файл «" + path + "»: " + SystemMessage(GetLastError());
+    const DWORD err = GetLastError();
+    // Windows refuses to open a folder as a file; said as elsewhere.
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      error = "Не удалось прочитать файл «" + path + "»: " + SystemErrorText(EISDIR);
+    else
+      error = "Не удалось открыть файл «" + path + "»: " + WindowsErrorText(err);
     return false;
   }
   std::string data;
@@ -158,7 +166,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     if (!ReadFile(h.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
       const DWORD err = GetLastError();
       if (err == ERROR_BROKEN_PIPE) break;  // a pipe's writer has finished
-      error = "Не удалось прочитать файл «" + path + "»: " + SystemMessage(err);
+      error = "Не удалось прочитать файл «" + path + "»: " + WindowsErrorText(err);
       return false;
     }
     if (n == 0) break;

@@ -126,7 +126,7 @@ std::string SerialOpenErrorText(const std::string& path, int error) {
     case ERROR_INVALID_PARAMETER:
       return "Порт " + path + " не поддерживает нужные параметры связи.";
     default:
-      return "Не удалось открыть порт " + path + ": " + SystemMessage(static_cast<DWORD>(error));
+      return "Не удалось открыть порт " + path + ": " + WindowsErrorText(static_cast<DWORD>(error));
   }
 }
 

@@ -1,5 +1,9 @@
 #include "link/win_text.h"
 
+#include <cerrno>
+
+#include "link/system_error.h"
+
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return {};
   const int n =
@@ -29,4 +33,23 @@ std::string SystemMessage(DWORD error) {
     message.pop_back();
   if (message.empty()) message = "системная ошибка " + std::to_string(error);
   return message;
+}
+
+std::string WindowsErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return SystemErrorText(ENOENT);
+    case ERROR_ACCESS_DENIED:
+      return SystemErrorText(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return SystemErrorText(ENOSPC);
+    case ERROR_WRITE_PROTECT:
+      return SystemErrorText(EROFS);
+    case ERROR_DIRECTORY:
+      return SystemErrorText(ENOTDIR);
+    default:
+      return SystemMessage(error);
+  }
 }

@@ -18,3 +18,8 @@ inline std::string Narrow(const std::wstring& wide) {
 // The system's description of `error`, in the language Windows speaks to the
 // user, without its trailing full stop and line break.
 std::string SystemMessage(DWORD error);
+
+// The reason for a failed file or port operation as the program's Russian
+// messages say it: the common causes in the words of SystemErrorText (the
+// same on every system), SystemMessage for the rest.
+std::string WindowsErrorText(DWORD error);
