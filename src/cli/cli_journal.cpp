@@ -81,26 +81,36 @@ std::string JournalLine(const TJournalEntry& e) {
 
 TWriteJournal::TWriteJournal(const std::string& path) : FPath(path) {
   // Read and write: the last byte tells whether the file ends a line.
+  auto open = [&path](int create) {
 #ifdef _WIN32
-  // The path is UTF-8; the narrow open would read it in the ANSI code page.
-  FFile =
-      _wopen(Widen(path).c_str(), _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // The path is UTF-8; the narrow open would read it in the ANSI code page.
+    return _wopen(Widen(path).c_str(), _O_RDWR | _O_APPEND | _O_BINARY | create,
+                  _S_IREAD | _S_IWRITE);
 #else
-  FFile = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | create, 0666);
 #endif
+  };
+  // Only the command that makes the file writes the header: of a series
+  // started on several ports at once, the others find the file there, header
+  // or not yet, and add none of their own.
+  FFile = open(O_CREAT | O_EXCL);
+  const bool made = FFile >= 0;
+  if (!made && errno == EEXIST) FFile = open(O_CREAT);
   if (FFile < 0) {
     FError = "Не удалось открыть журнал записей «" + path + "»: " + SystemErrorText(errno);
     return;
   }
-  char last = '\n';
-  const auto size = lseek(FFile, 0, SEEK_END);
-  if (size > 0 && lseek(FFile, -1, SEEK_END) >= 0 && read(FFile, &last, 1) != 1) last = '\n';
+  if (made) {
+    WriteWhole(kHeader);
+    return;
+  }
   // A line cut short before (a full disk, the file edited by hand) is ended
   // first, so that it spoils no line after it.
+  char last = '\n';
+  if (lseek(FFile, 0, SEEK_END) > 0 && lseek(FFile, -1, SEEK_END) >= 0 &&
+      read(FFile, &last, 1) != 1)
+    last = '\n';
   FBreakFirst = last != '\n';
-  // The header goes in at once, not with the first line: a series started in
-  // parallel on several ports then finds it there and adds none of its own.
-  if (size == 0) WriteWhole(kHeader);
 }
 
 TWriteJournal::~TWriteJournal() {

@@ -9,7 +9,7 @@
 // UTF-8, fields separated by commas; a field holding a comma or a double quote
 // is put in double quotes with its quotes doubled (RFC 4180). A message of
 // several lines is joined with " / ", so that every attempt is one line. The
-// file is appended to; a new (or empty) one gets the header line first.
+// file is appended to; one the command makes gets the header line first.
 #pragma once
 
 #include <chrono>
@@ -45,8 +45,8 @@ std::string JournalLine(const TJournalEntry& entry);
 
 class TWriteJournal {
  public:
-  // Opens `path` for appending (made when missing) and writes the header
-  // into a new or empty file; check Error().
+  // Opens `path` for appending, or makes it and writes the header; check
+  // Error().
   explicit TWriteJournal(const std::string& path);
   ~TWriteJournal();
   TWriteJournal(const TWriteJournal&) = delete;

@@ -1875,7 +1875,7 @@ TEST_F(CliTest, TheJournalRecordsEachWriteOfASeries) {
   }
 }
 
-TEST_F(CliTest, AJournalThatCannotBeWrittenStopsTheWrite) {
+TEST_F(CliTest, AJournalThatCannotBeWrittenIsNoSuccess) {
   const std::string cfg = Fixture("kx41_full.cfg").string();
   {
     // Not to be opened: nothing reaches the device.
@@ -1897,12 +1897,12 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsTheWrite) {
     EXPECT_EQ(rows[2][2], "KX-41");
   }
   if (fs::exists("/dev/full")) {
-    // Opened, but its header cannot be written (a full disk): a write whose
-    // record would be lost is not begun.
+    // The device took the file, but the record of it is lost (a full disk):
+    // said, and not a success.
     TSimDevice sim(Device(5, 2, 3, 9));
     const TRun run = RunTool({"write", "-p", sim.Path(), "--journal", "/dev/full", cfg});
     EXPECT_EQ(run.Exit, 4) << run.Err;
+    EXPECT_NE(run.Err.find(kWriteOk), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("не дописан"), std::string::npos) << run.Err;
-    EXPECT_FALSE(Sent(sim, "<login<"));
   }
 }
