@@ -381,11 +381,11 @@ int Write(const TContext& c) {
     c.Journal->Object = ObjectNumber(sent->Json);
     // A device that does not give its GID is still written; only one that
     // has fallen silent ends the write here.
-    if (HasGid(device.Versions)) try {
-        c.Journal->Gid = ReadGid(device);
-      } catch (const TCliFailure& e) {
-        if (e.Code() == kExitNoDevice) throw;
-      }
+    try {
+      if (HasGid(device.Versions)) c.Journal->Gid = ReadGid(device);
+    } catch (const TCliFailure& e) {
+      if (e.Code() == kExitNoDevice) throw;
+    }
   }
   Require(device.Session->Run(TStep::ConfigWrite, frame, TDeviceSession::kConfigWriteWait));
   Said(c, kConfigWrittenText);

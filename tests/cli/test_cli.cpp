@@ -616,6 +616,11 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"read", "-p", port, "--log="},
       {"decode", "--log", "x.log", "--hw", "9.3", "--sw", "2.5", "image.bin"},
       {"read", "-p", port, "--verify"},
+      {"write", "-p", port, "--set", "period", "a.cfg"},
+      {"write", "-p", port, "--set", "=3", "a.cfg"},
+      {"write", "-p", port, "--journal=", "a.cfg"},
+      {"read", "-p", port, "--set", "period=3"},
+      {"diff", "--journal", "j.csv", "a.cfg", "b.cfg"},
   };
   for (const auto& args : rows) {
     std::string line;
