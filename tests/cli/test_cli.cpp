@@ -1878,6 +1878,26 @@ TEST_F(CliTest, TheJournalRecordsEachWriteOfASeries) {
     }
     EXPECT_EQ(rest, expected[i]) << text;
   }
+
+  // A device that gives only part of its GID is still written: the GID is
+  // the journal's, not the write's.
+  static constexpr unsigned char kKX44[] = {9, 5, 10, 9};
+  TScriptedDevice shortGid(
+      [](const std::string& command) {
+        if (command == "<producer<?>>") return "<producer<#\x03\x01\x02\x03>>"s;
+        return command.starts_with("<config<#") ? "<ok<>>"s : "<error<>>"s;
+      },
+      kKX44);
+  const fs::path other = Temp("other.csv");
+  const TRun run =
+      RunTool({"write", "-p", shortGid.Path(), "--journal", other.string(), "--set", "id=5", cfg});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_TRUE(shortGid.Received("<config<#"));
+  const auto otherRows = CsvRows(Slurp(other));
+  ASSERT_EQ(otherRows.size(), 2u);
+  EXPECT_EQ(
+      std::vector<std::string>(otherRows[1].begin() + 1, otherRows[1].end()),
+      (std::vector<std::string>{shortGid.Path(), "KX-44", "9.10", "5.9", "", "5", "0", kWriteOk}));
 }
 
 TEST_F(CliTest, AJournalThatCannotBeWrittenIsNoSuccess) {
