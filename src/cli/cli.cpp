@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
+#include "cli/cli_journal.h"
+#include "cli/cli_set.h"
 #include "editors/config_diff.h"
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
@@ -56,6 +59,9 @@ struct TContext {
   // Set when the exchange log lost lines: the command must not end as if
   // its record were whole.
   std::string* LogProblem;
+  // The journal's line of this write, filled as things become known; null
+  // without --journal.
+  TJournalEntry* Journal = nullptr;
 };
 
 // Ends the command for an outcome that is not a success: silence and broken
@@ -99,11 +105,19 @@ struct TLoggedIn {
   explicit TLoggedIn(const TContext& c)
       : Password(c.Options.Password ? PasswordForDevice(*c.Options.Password, c.Options.Command)
                                     : kDefaultPassword),
-        Session(Open(c)),
+        Port(ChoosePort(c)),
+        Session(Open(c, Port)),
         LogProblem(c.LogProblem) {
+    if (c.Journal) c.Journal->Port = Port;
     const std::optional<TVersions> versions = Session->WaitForDevice();
     if (!versions) throw TCliFailure(kExitNoDevice, kNoAnswerText);
     Versions = *versions;
+    // Known before the login, so that a refused one is recorded with them.
+    if (c.Journal) {
+      c.Journal->Editor = EditorName(ChooseEditor(Versions.Hw, Versions.Sw).Kind);
+      c.Journal->Hw = Versions.Hw;
+      c.Journal->Sw = Versions.Sw;
+    }
     Require(Session->Run(TStep::Login, LoginRequest(Password)));
   }
   ~TLoggedIn() {
@@ -114,9 +128,9 @@ struct TLoggedIn {
   TLoggedIn(const TLoggedIn&) = delete;
   TLoggedIn& operator=(const TLoggedIn&) = delete;
 
-  static std::unique_ptr<TDeviceSession> Open(const TContext& c) {
+  static std::unique_ptr<TDeviceSession> Open(const TContext& c, const std::string& port) {
     try {
-      return std::make_unique<TDeviceSession>(ChoosePort(c), c.Options.Log);
+      return std::make_unique<TDeviceSession>(port, c.Options.Log);
     } catch (const TLinkFailure& e) {
       throw TCliFailure(e.Kind() == TLinkFailure::TKind::Log ? kExitBadInput : kExitNoDevice,
                         e.what());
@@ -124,6 +138,7 @@ struct TLoggedIn {
   }
 
   std::string Password;  // checked before the port is opened
+  std::string Port;
   std::unique_ptr<TDeviceSession> Session;
   TVersions Versions;
   std::string* LogProblem;
@@ -231,6 +246,22 @@ int Ports(const TContext& c) {
   return kExitOk;
 }
 
+// Only these devices carry a GID; the window asks them right after login.
+bool HasGid(const TVersions& versions) {
+  return versions.Hw == "9.10";
+}
+
+// The device's GID in hexadecimal, asked as the window asks it.
+std::string ReadGid(TLoggedIn& device) {
+  const std::string gid =
+      Require(device.Session->Run(TStep::GidRead, GidReadRequest())).Value.substr(0, kGidBytes);
+  if (gid.size() < kGidBytes)
+    throw TCliFailure(kExitRefused, kShortGid + std::to_string(gid.size()) + " " +
+                                        BytesWord(gid.size()) + " из " + std::to_string(kGidBytes) +
+                                        ".");
+  return HexEncode(gid);
+}
+
 int Info(const TContext& c) {
   TLoggedIn device(c);
   const TVersions& v = device.Versions;
@@ -241,16 +272,7 @@ int Info(const TContext& c) {
        << "title: " << DeviceTitle(v.Hw, v.Sw) << '\n'
        << "editor: " << EditorName(choice.Kind) << '\n'
        << "variant: " << choice.Variant << '\n';
-  // Only these devices carry a GID; the window asks them right after login.
-  if (v.Hw == "9.10") {
-    const std::string gid = Require(device.Session->Run(TStep::GidRead, GidReadRequest()))
-                                .Value.substr(0, kGidBytes);
-    if (gid.size() < kGidBytes)
-      throw TCliFailure(kExitRefused, kShortGid + std::to_string(gid.size()) + " " +
-                                          BytesWord(gid.size()) + " из " +
-                                          std::to_string(kGidBytes) + ".");
-    text << "gid: " << HexEncode(gid) << '\n';
-  }
+  if (HasGid(v)) text << "gid: " << ReadGid(device) << '\n';
   c.Out << text.str();
   return kExitOk;
 }
@@ -331,27 +353,51 @@ int Diff(const TContext& c) {
   return Differences(c, read, file).empty() ? kExitOk : kExitRefused;
 }
 
+// Says how the write ended, on stderr and in its journal line.
+void Said(const TContext& c, const char* text) {
+  c.Err << text << '\n';
+  if (c.Journal) c.Journal->Message = text;
+}
+
 int Write(const TContext& c) {
-  // The file is checked before the device is touched.
-  const std::string text = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
+  // The file is checked before the device is touched, with the values the
+  // command line puts in, as though the file held them.
+  const std::string text =
+      ApplySettings(ReadInput(c, c.Options.Args[0], kConfigFileLimit), c.Options.Sets);
+  if (c.Journal) c.Journal->Object = ObjectNumber(text);
   const TVersions file = ReadFileVersions(text);
   if (file.Hw.empty() || file.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
 
   TLoggedIn device(c);
   const std::string frame =
       ConfigWriteFor(text, file, device.Versions, c.Options.Force, kForceHint);
+  // What was sent, as the editor reads it back: the journal records the
+  // object number the device gets (cut to its field, or none where the
+  // device's variant has no place for it), not the one the file asked for.
+  std::unique_ptr<TSide> sent;
+  if (c.Journal || c.Options.Verify)
+    sent = std::make_unique<TSide>(ImageSide(EncodeFile(text, device.Versions), device.Versions));
+  if (c.Journal) {
+    c.Journal->Object = ObjectNumber(sent->Json);
+    // A device that does not give its GID is still written; only one that
+    // has fallen silent ends the write here.
+    try {
+      if (HasGid(device.Versions)) c.Journal->Gid = ReadGid(device);
+    } catch (const TCliFailure& e) {
+      if (e.Code() == kExitNoDevice) throw;
+    }
+  }
   Require(device.Session->Run(TStep::ConfigWrite, frame, TDeviceSession::kConfigWriteWait));
-  c.Err << kConfigWrittenText << '\n';
+  Said(c, kConfigWrittenText);
   if (!c.Options.Verify) return kExitOk;
   // What was sent and what the device now holds, both through the editor,
   // so that only what the editor shows can count as a difference.
-  const TSide sent = ImageSide(EncodeFile(text, device.Versions), device.Versions);
   const TSide held = ImageSide(ReadDeviceImage(device), device.Versions);
-  if (Differences(c, sent, held).empty()) {
-    c.Err << kVerified << '\n';
+  if (Differences(c, *sent, held).empty()) {
+    Said(c, kVerified);
     return kExitOk;
   }
-  c.Err << kNotVerified << '\n';
+  Said(c, kNotVerified);
   return kExitRefused;
 }
 
@@ -583,18 +629,38 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       out << (options.Help ? CliHelp(options.Command) : CliVersion());
       return kExitOk;
     }
+    // A journal that cannot be opened stops the write before the device is
+    // touched, like an exchange log.
+    std::unique_ptr<TWriteJournal> journal;
+    TJournalEntry entry;
+    if (options.Journal) {
+      journal = std::make_unique<TWriteJournal>(*options.Journal);
+      if (!journal->Error().empty()) throw TCliFailure(kExitBadInput, journal->Error());
+      entry.Port = options.Port.value_or("");
+    }
     std::string logProblem;
     int code = kExitOk;
     try {
-      code = Dispatch(TContext{options, in, out, err, errIsTerminal, outIsTerminal, &logProblem});
+      code = Dispatch(TContext{options, in, out, err, errIsTerminal, outIsTerminal, &logProblem,
+                               journal ? &entry : nullptr});
     } catch (const TCliFailure& e) {
       err << e.what() << '\n';
       code = e.Code();
+      entry.Message = e.what();
     }
     // A record that lost lines is no record: said, and never a success.
     if (!logProblem.empty()) {
       err << logProblem << '\n';
       if (code == kExitOk) code = kExitBadInput;
+      entry.Message += (entry.Message.empty() ? "" : "\n") + logProblem;
+    }
+    if (journal) {
+      entry.Time = std::chrono::system_clock::now();
+      entry.Exit = code;
+      if (!journal->Append(entry)) {
+        err << journal->Error() << '\n';
+        if (code == kExitOk) code = kExitBadInput;
+      }
     }
     return code;
   } catch (const TCliFailure& e) {

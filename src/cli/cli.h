@@ -21,6 +21,8 @@ struct TCliOptions {
   std::optional<std::string> Sw;        // --sw
   std::optional<std::string> Config;    // --config
   std::optional<std::string> Log;       // --log
+  std::optional<std::string> Journal;   // --journal
+  std::vector<std::string> Sets;        // --set KEY=VALUE, in the order given
   bool Force = false;                   // --force
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify

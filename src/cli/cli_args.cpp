@@ -18,6 +18,8 @@ enum TOptionBit : unsigned {
   kOptConfig = 128,
   kOptLog = 256,
   kOptVerify = 512,
+  kOptSet = 1024,
+  kOptJournal = 2048,
 };
 
 // What each exit code means for a command; empty where the command cannot
@@ -64,17 +66,31 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
      {kExitDone, "прибор отказал (неверный пароль, отказ в чтении)", kExitWrongLine,
       kExitSilent,
       "для прибора нет редактора, образ не читается, ФАЙЛ не записывается, журнал не открывается или теряет строки"}},
-    {"write", kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog, 1,
-     "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg",
+    {"write", kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog | kOptSet | kOptJournal, 1,
+     "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg\n"
+     "  tunewell-cli write  [...] [--set КЛЮЧ=ЗНАЧЕНИЕ]... [--journal ЗАПИСИ.csv] ФАЙЛ.cfg",
      "Записывает файл конфигурации в прибор. Файл должен быть сделан для той же\n"
      "аппаратной версии; при другой версии ПО запись отклоняется, если не указан\n"
      "--force (прибор с версией ПО 0.0 принимает файл без проверки версии ПО).\n"
      "--verify - после записи прочитать конфигурацию обратно и сравнить, как это\n"
-     "делает diff: при расхождении выводятся отличающиеся ключи, код возврата 1.\n",
+     "делает diff: при расхождении выводятся отличающиеся ключи, код возврата 1.\n"
+     "--set КЛЮЧ=ЗНАЧЕНИЕ - заменить в файле значение ключа до того, как файл\n"
+     "проверяется и загружается (сам файл не меняется). КЛЮЧ - как в файле:\n"
+     "period, phone[1] (элемент массива, с 0), zone[2].typ (поле объекта в массиве).\n"
+     "Тип значения - тот же, что в файле: число, текст или true/false. Ключ, которого\n"
+     "в файле нет, элемент за концом массива или значение не того типа - ошибка в\n"
+     "командной строке. --set можно повторять; они применяются по порядку.\n"
+     "--journal ЗАПИСИ.csv - журнал записей: дописать в ЗАПИСИ.csv строку об этой\n"
+     "записи, удачной или нет: time, port, editor, hardware, firmware, gid, object,\n"
+     "exit, message. Файл, который команда создаёт, начинается со строки заголовка.\n"
+     "object - значение ключа objectid или id в той конфигурации, которая\n"
+     "отправлена в прибор.\n"
+     "Журнал записей, который не открывается, - код 4, и в прибор ничего не\n"
+     "отправляется.\n",
      {kExitDone,
       "прибор отказал (неверный пароль, запись отклонена) или, с --verify, хранит не то, что записано",
-      kExitWrongLine, kExitSilent,
-      "файл не годится или сделан для других версий, журнал не открывается или теряет строки"}},
+      "ошибка в командной строке, в том числе в --set", kExitSilent,
+      "файл не годится или сделан для других версий, журнал обмена или журнал записей не открывается или теряет строки"}},
     {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog, 1,
      "flash  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
      "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
@@ -193,7 +209,7 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 10> kOptions{{
+constexpr std::array<TOptionInfo, 12> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
@@ -204,6 +220,8 @@ constexpr std::array<TOptionInfo, 10> kOptions{{
     {"config", 0, kOptConfig, true},
     {"log", 0, kOptLog, true},
     {"verify", 0, kOptVerify, false},
+    {"set", 0, kOptSet, true},
+    {"journal", 0, kOptJournal, true},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -237,6 +255,12 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptConfig:
       options.Config = std::move(value);
+      break;
+    case kOptSet:
+      options.Sets.push_back(std::move(value));
+      break;
+    case kOptJournal:
+      options.Journal = std::move(value);
       break;
   }
 }
@@ -328,6 +352,11 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   // An empty name would open the directory "/dev/" as a port.
   if (options.Port && options.Port->empty()) Usage(options.Command, "Не указано имя порта (-p)");
   if (options.Log && options.Log->empty()) Usage(options.Command, "Не указан файл журнала (--log)");
+  if (options.Journal && options.Journal->empty())
+    Usage(options.Command, "Не указан файл журнала записей (--journal)");
+  for (const std::string& set : options.Sets)
+    if (set.find('=') == std::string::npos || set.front() == '=')
+      Usage(options.Command, "--set ждёт КЛЮЧ=ЗНАЧЕНИЕ, а не «" + set + "»");
   return options;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_set.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
 #include "editors/firmware_file.h"
@@ -615,6 +616,11 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"read", "-p", port, "--log="},
       {"decode", "--log", "x.log", "--hw", "9.3", "--sw", "2.5", "image.bin"},
       {"read", "-p", port, "--verify"},
+      {"write", "-p", port, "--set", "period", "a.cfg"},
+      {"write", "-p", port, "--set", "=3", "a.cfg"},
+      {"write", "-p", port, "--journal=", "a.cfg"},
+      {"read", "-p", port, "--set", "period=3"},
+      {"diff", "--journal", "j.csv", "a.cfg", "b.cfg"},
   };
   for (const auto& args : rows) {
     std::string line;
@@ -1687,3 +1693,241 @@ TEST_F(CliTest, OutputKeepsAFileItsUserMayNotWrite) {
 }
 
 }  // namespace
+
+// --- series writes ------------------------------------------------------------
+
+// The file's text after `settings`, parsed; the failure when they are refused.
+nlohmann::ordered_json Set(const std::string& text, const std::vector<std::string>& settings) {
+  return nlohmann::ordered_json::parse(ApplySettings(text, settings));
+}
+
+TEST_F(CliTest, SetPutsValuesUnderTheFilesOwnKeys) {
+  const std::string cfg = Slurp(Fixture("kx81_full.cfg"));
+  ASSERT_FALSE(cfg.empty());
+  const nlohmann::ordered_json original = nlohmann::ordered_json::parse(cfg);
+  struct TRow {
+    std::vector<std::string> Settings;
+    nlohmann::json::json_pointer Where;
+    nlohmann::ordered_json Value;
+  };
+  const std::vector<TRow> rows = {
+      {{"minSiren=3"}, "/minSiren"_json_pointer, 3},
+      {{"id=-1"}, "/id"_json_pointer, -1},  // the editor judges the value, not --set
+      {{"isGprsUse=false"}, "/isGprsUse"_json_pointer, false},
+      {{"phoneCall[1]=111"}, "/phoneCall/1"_json_pointer, "111"},
+      {{"phoneCall[0]="}, "/phoneCall/0"_json_pointer, ""},
+      {{"zone[9].typ=2"}, "/zone/9/typ"_json_pointer, 2},
+      {{"apn=\"a,b\",\"u\",\"=\""}, "/apn"_json_pointer, "\"a,b\",\"u\",\"=\""},
+      {{"pin=Объект"}, "/pin"_json_pointer, "Объект"},
+      {{"minSiren=3", "minSiren=4"}, "/minSiren"_json_pointer, 4},  // in order
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Settings.back());
+    nlohmann::ordered_json expected = original;
+    expected[row.Where] = row.Value;
+    EXPECT_EQ(Set(cfg, row.Settings), expected);  // and nothing else changed
+  }
+  // What is no configuration is left to the file's own check.
+  EXPECT_EQ(ApplySettings("not json", {"a=1"}), "not json");
+
+  struct TBad {
+    std::string Setting;
+    std::string Named;  // what the message must name
+  };
+  const std::vector<TBad> bad = {
+      {"nosuch=1", "nosuch"},
+      {"[0]=1", "[0]=1"},
+      {"phoneCall[4]=1", "phoneCall"},
+      {"phoneCall[-1]=1", "phoneCall[-1]"},
+      {"phoneCall[x]=1", "phoneCall[x]"},
+      {"phoneCall[1=1", "phoneCall[1"},
+      {"phoneCall=1", "phoneCall[0]"},
+      {"minSiren[0]=1", "minSiren"},
+      {"zone[0].nosuch=1", "zone[0].nosuch"},
+      {"zone[0]typ=1", "zone[0]typ"},
+      {"zone[0]=1", "zone[0].ПОЛЕ"},
+      {"zone[4].typ=1", "zone[4]"},  // an unused zone is null
+      {"minSiren=abc", "minSiren"},
+      {"minSiren=1.5", "minSiren"},
+      {"minSiren= 3", "minSiren"},
+      {"minSiren=99999999999999999999", "minSiren"},
+      {"isGprsUse=да", "isGprsUse"},
+      {"isGprsUse=1", "isGprsUse"},
+  };
+  for (const TBad& row : bad) {
+    try {
+      ApplySettings(cfg, {"minSiren=3", row.Setting});
+      ADD_FAILURE() << row.Setting << " taken";
+    } catch (const TCliFailure& e) {
+      EXPECT_EQ(e.Code(), kExitUsage) << row.Setting;
+      EXPECT_NE(std::string(e.what()).find(row.Named), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The model behind an image, as a file's JSON.
+nlohmann::ordered_json Held(const std::string& image, const TVersions& versions) {
+  const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+  std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  model->Init(choice.Variant);
+  model->FromDevice(image);
+  return nlohmann::ordered_json::parse(model->ToJson());
+}
+
+TEST_F(CliTest, WriteWithSetSendsTheFileAsTheValuesMakeIt) {
+  const fs::path file = Fixture("kx81_full.cfg");
+  const std::string before = Slurp(file);
+  TSimDevice sim(Device(4, 2, 5, 7));
+  const TRun run = RunTool({"write", "-p", sim.Path(), "--set", "id=4660", "--set=phoneCall[0]=555",
+                            "--set", "zone[1].typ=2", file.string()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const nlohmann::ordered_json held = Held(sim.LastWrittenImage(), {"7.5", "2.4"});
+  EXPECT_EQ(held["id"], 4660);
+  EXPECT_EQ(held["phoneCall"][0], "555");
+  EXPECT_EQ(held["zone"][1]["typ"], 2);
+  EXPECT_EQ(held["minSiren"], nlohmann::ordered_json::parse(before)["minSiren"]);
+  EXPECT_EQ(Slurp(file), before);  // the file itself is left as it is
+
+  // A key the file does not have is the command line's fault; a value the
+  // editor cannot take is the file's, as if it had been saved so. Neither
+  // reaches the device.
+  struct TRow {
+    std::string Setting;
+    int Exit;
+  };
+  for (const TRow& row : std::vector<TRow>{{"idd=1", 2},
+                                           {"id=abc", 2},
+                                           {"kods[70]=-5", 4},
+                                           {"phoneCall[0]=" + std::string(40, '1'), 4}}) {
+    TSimDevice other(Device(4, 2, 5, 7));
+    const TRun refused =
+        RunTool({"write", "-p", other.Path(), "--set", row.Setting, file.string()});
+    EXPECT_EQ(refused.Exit, row.Exit) << row.Setting << "\n" << refused.Err;
+    EXPECT_FALSE(Sent(other, "<config<#")) << row.Setting;
+  }
+}
+
+// A CSV text as rows of fields (RFC 4180 quoting).
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+      rows.back().back() += c;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      rows.back().emplace_back();
+    } else if (!quoted && c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
+}
+
+TEST_F(CliTest, TheJournalRecordsEachWriteOfASeries) {
+  const std::string cfg = Fixture("kx44_full.cfg").string();
+  TSimOptions options = Device(9, 5, 10, 9);
+  options.Gid = std::string("\x03\x0B\x00\x00\x00\x01", 6);
+  TSimDevice sim(options);
+  const fs::path journal = Temp("series.csv");
+  auto write = [&](const std::string& object) {
+    return RunTool(
+        {"write", "-p", sim.Path(), "--journal", journal.string(), "--set", "id=" + object, cfg});
+  };
+  // The object number is the one the device got: this editor keeps six digits.
+  EXPECT_EQ(write("1234567").Exit, 0);
+  sim.SetWriteError("7");
+  EXPECT_EQ(write("000018").Exit, 1);
+  sim.SetWriteError("");
+  EXPECT_EQ(write("7,\"8\"").Exit, 0);
+  const TRun mistyped =
+      RunTool({"write", "-p", sim.Path(), "--journal", journal.string(), "--set", "idd=1", cfg});
+  EXPECT_EQ(mistyped.Exit, 2);
+
+  const std::string text = Slurp(journal);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;  // one line each
+  const auto rows = CsvRows(text);
+  ASSERT_EQ(rows.size(), 5u) << text;
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "port", "editor", "hardware", "firmware",
+                                               "gid", "object", "exit", "message"}));
+  const std::vector<std::vector<std::string>> expected = {
+      {sim.Path(), "KX-44", "9.10", "5.9", "030B00000001", "123456", "0", kWriteOk},
+      {sim.Path(), "KX-44", "9.10", "5.9", "030B00000001", "000018", "1",
+       "Ошибка записи конфигурации 7 !"},
+      {sim.Path(), "KX-44", "9.10", "5.9", "030B00000001", "7,\"8\"", "0", kWriteOk},
+      // Refused before the device was asked anything: only the port is known.
+      {sim.Path(), "", "", "", "", "", "2", ""},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 9u) << text;
+    // "2026-12-13T04:31:07Z"
+    EXPECT_EQ(row[0].size(), 20u) << row[0];
+    EXPECT_EQ(row[0][10], 'T');
+    EXPECT_EQ(row[0].back(), 'Z');
+    std::vector<std::string> rest(row.begin() + 1, row.end());
+    if (expected[i][7].empty()) {
+      EXPECT_NE(rest[7].find("idd"), std::string::npos) << rest[7];
+      rest[7].clear();
+    }
+    EXPECT_EQ(rest, expected[i]) << text;
+  }
+
+  // A device that gives only part of its GID is still written: the GID is
+  // the journal's, not the write's.
+  static constexpr unsigned char kKX44[] = {9, 5, 10, 9};
+  TScriptedDevice shortGid(
+      [](const std::string& command) {
+        if (command == "<producer<?>>") return "<producer<#\x03\x01\x02\x03>>"s;
+        return command.starts_with("<config<#") ? "<ok<>>"s : "<error<>>"s;
+      },
+      kKX44);
+  const fs::path other = Temp("other.csv");
+  const TRun run =
+      RunTool({"write", "-p", shortGid.Path(), "--journal", other.string(), "--set", "id=5", cfg});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_TRUE(shortGid.Received("<config<#"));
+  const auto otherRows = CsvRows(Slurp(other));
+  ASSERT_EQ(otherRows.size(), 2u);
+  EXPECT_EQ(
+      std::vector<std::string>(otherRows[1].begin() + 1, otherRows[1].end()),
+      (std::vector<std::string>{shortGid.Path(), "KX-44", "9.10", "5.9", "", "5", "0", kWriteOk}));
+}
+
+TEST_F(CliTest, AJournalThatCannotBeWrittenIsNoSuccess) {
+  const std::string cfg = Fixture("kx41_full.cfg").string();
+  {
+    // Not to be opened: nothing reaches the device.
+    TSimDevice sim(Device(5, 2, 3, 9));
+    const TRun run = RunTool({"write", "-p", sim.Path(), "--journal", FDir.string(), cfg});
+    EXPECT_EQ(run.Exit, 4);
+    EXPECT_NE(run.Err.find("журнал записей"), std::string::npos) << run.Err;
+    EXPECT_FALSE(Sent(sim, "<login<"));
+  }
+  {
+    // A line cut short by an earlier failure spoils only itself.
+    const fs::path journal = Temp("cut.csv");
+    Spit(journal, "time,port,editor,hardware,firmware,gid,object,exit,message\n2026-12-");
+    TSimDevice sim(Device(5, 2, 3, 9));
+    EXPECT_EQ(RunTool({"write", "-p", sim.Path(), "--journal", journal.string(), cfg}).Exit, 0);
+    const auto rows = CsvRows(Slurp(journal));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][1], sim.Path());
+    EXPECT_EQ(rows[2][2], "KX-41");
+  }
+  if (fs::exists("/dev/full")) {
+    // The device took the file, but the record of it is lost (a full disk):
+    // said, and not a success.
+    TSimDevice sim(Device(5, 2, 3, 9));
+    const TRun run = RunTool({"write", "-p", sim.Path(), "--journal", "/dev/full", cfg});
+    EXPECT_EQ(run.Exit, 4) << run.Err;
+    EXPECT_NE(run.Err.find(kWriteOk), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("не дописан"), std::string::npos) << run.Err;
+  }
+}

@@ -1,0 +1,70 @@
+// The journal of writes (write --journal FILE.csv): one CSV line per write
+// attempt, so that a script programming a series of devices leaves a record
+// of which device got which object number and how each write ended.
+//
+//   time,port,editor,hardware,firmware,gid,object,exit,message
+//   2026-12-13T04:31:07Z,/dev/ttyACM0,KX-44,9.10,5.9,030B00000001,000017,0,Конфигурация записана
+//   успешно!
+//
+// UTF-8, fields separated by commas; a field holding a comma or a double quote
+// is put in double quotes with its quotes doubled (RFC 4180). A message of
+// several lines is joined with " / ", so that every attempt is one line. The
+// file is appended to; one the command makes gets the header line first.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// What is known of one write attempt; empty where it is not known (no device
+// answered, no GID on this hardware, no object number in the configuration).
+struct TJournalEntry {
+  std::chrono::system_clock::time_point Time;
+  std::string Port;
+  std::string Editor;
+  std::string Hw;
+  std::string Sw;
+  std::string Gid;
+  std::string Object;
+  int Exit = 0;
+  std::string Message;
+};
+
+// The members that hold the object number, looked for in this order in the
+// configuration as its editor writes it.
+inline constexpr const char* kObjectKeys[] = {"objectid", "id"};
+
+// The object number of a configuration text (the first of kObjectKeys it has:
+// a text as it is, a number in decimal); empty when it has none.
+std::string ObjectNumber(const std::string& json);
+
+// `time` as ISO 8601 in UTC, to the second: "2026-12-13T04:31:07Z".
+std::string IsoTime(std::chrono::system_clock::time_point time);
+
+// The entry as one CSV line, with its line break.
+std::string JournalLine(const TJournalEntry& entry);
+
+class TWriteJournal {
+ public:
+  // Opens `path` for appending, or makes it and writes the header; check
+  // Error().
+  explicit TWriteJournal(const std::string& path);
+  ~TWriteJournal();
+  TWriteJournal(const TWriteJournal&) = delete;
+  TWriteJournal& operator=(const TWriteJournal&) = delete;
+
+  // Why the file could not be opened or written (Russian); empty while neither.
+  const std::string& Error() const { return FError; }
+
+  // Appends the entry's line with one write and flushes it to the disk, so
+  // that neither a crash nor another writer of the same file leaves half a
+  // line. False, and Error(), when it could not.
+  bool Append(const TJournalEntry& entry);
+
+ private:
+  bool WriteWhole(const std::string& text);
+
+  std::string FPath;
+  int FFile = -1;
+  bool FBreakFirst = false;  // the file ends inside a line
+  std::string FError;
+};
