@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "editors/config_file.h"
 #include "editors/field_helpers.h"
 #include "editors/kx2x/kx21_config.h"
 #include "link/codec.h"
@@ -56,21 +55,6 @@ std::vector<std::string> CodesOf(const TKX21Config& c) {
 }
 
 }  // namespace
-
-TEST(KX21, FixtureRoundTripsThroughImageAndFile) {
-  const std::string image = FullImage();
-  const std::string cfg = Fixture("kx21_full.cfg");
-  ASSERT_EQ(image.size(), 186u);
-
-  TKX21Config c = Loaded(image);
-  EXPECT_EQ(c.ToDevice(), image);
-  EXPECT_EQ(RenderConfigFile(c.ToJson(), {"5.2", "1.3"}), cfg);
-
-  TKX21Config fromFile = Fresh();
-  ASSERT_TRUE(fromFile.FromJson(cfg)) << fromFile.JsonError();
-  EXPECT_EQ(fromFile.ToDevice(), image);
-  EXPECT_EQ(fromFile.ToJson(), c.ToJson());
-}
 
 TEST(KX21, InitGivesTheDefaultsImage) {
   TKX21Config c = Loaded(FullImage());

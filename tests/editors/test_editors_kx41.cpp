@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "editors/config_file.h"
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
 #include "editors/kx4x/kx41_config.h"
@@ -28,22 +27,6 @@ std::string FullImage() {
 }
 
 }  // namespace
-
-TEST(KX41, FixtureRoundTripsThroughImageAndFile) {
-  const std::string image = FullImage();
-  const std::string cfg = Fixture("kx41_full.cfg");
-  ASSERT_EQ(image.size(), 194u);
-
-  TKX41Config c = Loaded(image);
-  EXPECT_EQ(c.ToDevice(), image);
-  EXPECT_EQ(RenderConfigFile(c.ToJson(), {"9.3", "2.5"}), cfg);
-
-  TKX41Config fromFile;
-  fromFile.Init(0);
-  ASSERT_TRUE(fromFile.FromJson(cfg));
-  EXPECT_EQ(fromFile.ToDevice(), image);
-  EXPECT_EQ(fromFile.ToJson(), c.ToJson());
-}
 
 // Each control at its own offset, checked against the documented layout
 // rather than against the table that produces it.

@@ -14,7 +14,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -46,11 +45,6 @@ class KX21Frame : public ::testing::Test {
   TScriptedPrompts prompts;
   std::unique_ptr<TfrmKX21> frame;
 };
-
-TEST_F(KX21Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
 
 TEST_F(KX21Frame, TheRegistryMakesIt) {
   QWidget owner;

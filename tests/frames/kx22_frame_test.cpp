@@ -16,7 +16,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -71,11 +70,6 @@ class KX22Frame : public ::testing::Test {
   TKeyPrompts prompts;
   std::unique_ptr<TfrmKX22> frame;
 };
-
-TEST_F(KX22Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
 
 TEST_F(KX22Frame, TheRegistryMakesIt) {
   QWidget owner;

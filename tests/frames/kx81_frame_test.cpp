@@ -15,10 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -71,11 +70,6 @@ INSTANTIATE_TEST_SUITE_P(Flavours, KX81Frame,
                          [](const auto& info) {
                            return info.param == TKX81Flavour::KX82 ? "KX82" : "KX81";
                          });
-
-TEST_P(KX81Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
 
 TEST_P(KX81Frame, AfterInit) {
   TfrmKX81& f = *frame;

@@ -29,34 +29,34 @@ std::span<const TEventCodeDefault> KX21EventCodes() {
   return kKX21EventCodes;
 }
 
-// The KX-21 has a single behaviour, so the variant changes nothing.
-void TKX21Config::Init(int /*variant*/) {
-  FData = TKX21Data{};
-  FData.Codes = BuildEventCodes(KX21EventCodes());
+const TImageLayout<TKX21Data>& TKX21Config::ImageLayout() const {
+  return KX21ImageLayout();
+}
+
+const TJsonLayout<TKX21Data>& TKX21Config::FileLayout() const {
+  return KX21JsonLayout();
+}
+
+TKX21Data TKX21Config::Defaults() const {
+  TKX21Data data;
+  data.Codes = BuildEventCodes(KX21EventCodes());
+  return data;
+}
+
+void TKX21Config::AfterInit() {
   Zone1TypeRule();
   for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
 }
 
-void TKX21Config::FromDevice(const std::string& image) {
-  KX21ImageLayout().Read(image, FData);
+void TKX21Config::AfterImage() {
+  DropUnoffered();
+  AfterInit();
+}
+
+// A file's unused line leaves its zone's type as the file has it.
+void TKX21Config::AfterFile() {
   DropUnoffered();
   Zone1TypeRule();
-  for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
-}
-
-std::string TKX21Config::ToDevice() {
-  return KX21ImageLayout().Write(FData);
-}
-
-bool TKX21Config::FromJson(const std::string& text) {
-  if (!KX21JsonLayout().Read(text, FData, FJsonError)) return false;
-  DropUnoffered();
-  Zone1TypeRule();
-  return true;
-}
-
-std::string TKX21Config::ToJson() {
-  return KX21JsonLayout().Write(FData);
 }
 
 // Zone 1's type is taken first and decides the lists; what the other

@@ -110,33 +110,28 @@ std::span<const TEventCodeDefault> KX81EventCodes() {
   return kKX81EventCodes;
 }
 
-TKX81Config::TKX81Config(TKX81Flavour flavour) : FFlavour(flavour) {}
+TKX81Config::TKX81Config(TKX81Flavour flavour)
+    : TModelBase(flavour == TKX81Flavour::KX82 ? kKX82Card : kKX81Card), FFlavour(flavour) {}
 
-void TKX81Config::Init(int /*variant*/) {
-  FData = TKX81Data{};
-  FJsonError.clear();
+const TImageLayout<TKX81Data>& TKX81Config::ImageLayout() const {
+  return KX81ImageLayout();
+}
+
+const TJsonLayout<TKX81Data>& TKX81Config::FileLayout() const {
+  return KX81JsonLayout();
+}
+
+void TKX81Config::AfterInit() {
   KeyTypeChange();
 }
 
-void TKX81Config::FromDevice(const std::string& image) {
-  KX81ImageLayout().Read(image, FData, LayoutVariant());
-  KeyTypeChange();
-  ProtocolChange();
-}
-
-std::string TKX81Config::ToDevice() {
-  return KX81ImageLayout().Write(FData, LayoutVariant());
-}
-
-bool TKX81Config::FromJson(const std::string& text) {
-  if (!KX81JsonLayout().Read(text, FData, FJsonError, LayoutVariant())) return false;
+void TKX81Config::AfterImage() {
   KeyTypeChange();
   ProtocolChange();
-  return true;
 }
 
-std::string TKX81Config::ToJson() {
-  return KX81JsonLayout().Write(FData, LayoutVariant());
+void TKX81Config::AfterFile() {
+  AfterImage();
 }
 
 std::span<const char* const> TKX81Config::KeyTypeItems() const {
