@@ -39,29 +39,36 @@ class TModelBase : public IKXConfig {
   std::string JsonError() const final { return FJsonError; }
   std::string ToJson() final { return FileLayout().Write(FData, FLayouts.File); }
 
+  // The image layout for a layout variant, and the file layout.
+  using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);
+  using TFileLayoutOf = const TJsonLayout<D>& (*)();
+
   D& Data() { return FData; }
   const D& Data() const { return FData; }
   int Variant() const { return FVariant; }
   const TModelCard& Card() const { return *FCard; }
 
  protected:
-  explicit TModelBase(const TModelCard& card) : FCard(&card) {}
+  TModelBase(const TModelCard& card, TImageLayoutOf image, TFileLayoutOf file)
+      : FCard(&card), FImage(image), FFile(file) {}
 
   const TLayoutVariants& Layouts() const { return FLayouts; }
   // The rules of a model read and change its data in place.
   D FData;
-  // The image layout of Layouts().Image and the file layout.
-  virtual const TImageLayout<D>& ImageLayout() const = 0;
-  virtual const TJsonLayout<D>& FileLayout() const = 0;
+  const TImageLayout<D>& ImageLayout() const { return FImage(FLayouts.Image); }
+  const TJsonLayout<D>& FileLayout() const { return FFile(); }
   // The data after Init, before the layouts and rules touch it.
   virtual D Defaults() const { return D{}; }
   // The rules as the frame's handlers run them on freshly shown controls.
   virtual void AfterInit() {}
   virtual void AfterImage() {}
-  virtual void AfterFile() {}
+  // Unless a model says otherwise, what runs after an image.
+  virtual void AfterFile() { AfterImage(); }
 
  private:
   const TModelCard* FCard;
+  TImageLayoutOf FImage;
+  TFileLayoutOf FFile;
   int FVariant = 0;
   TLayoutVariants FLayouts;
   std::string FJsonError;

@@ -85,9 +85,9 @@ TEST_F(KX22Frame, PagesZonesAndVariantExtras) {
   EXPECT_EQ(f.pgcMain->tabText(2), U("Коды"));
   EXPECT_EQ(f.cbxZoneType4, nullptr);
   EXPECT_EQ(f.lstKeys->rowCount(), 14);
-  EXPECT_EQ(f.spnDElayIn->maximum(), 45);
+  EXPECT_EQ(f.spnDelayIn->maximum(), 45);
   EXPECT_EQ(f.vtr1->Codes()->rowCount(), 46);
-  for (QWidget* w : std::initializer_list<QWidget*>{f.spnDElayIn, f.spnDelayOut, f.spnMemory,
+  for (QWidget* w : std::initializer_list<QWidget*>{f.spnDelayIn, f.spnDelayOut, f.spnMemory,
                                                     f.cbxZoneType1, f.cbxZoneType2, f.cbxZoneType3})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(f.cbxZoneUse1->currentIndex(), 1);  // "Нормально замкнут", as the image can hold

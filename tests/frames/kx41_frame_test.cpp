@@ -69,8 +69,8 @@ TKX41Config GprsConfig() {
   d.Apn = {"internet", "gdata", "secret"};
   d.Gprs = true;
   d.Remote = true;
-  d.Shleif1 = false;
-  d.Shleif2 = true;
+  d.Line1 = false;
+  d.Line2 = true;
   d.Power = true;
   d.VUser = false;
   d.E000 = false;

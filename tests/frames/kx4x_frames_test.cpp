@@ -97,6 +97,12 @@ TEST(KX4xFrames, Kx43Switches) {
   f.edtGprsObjectId->clear();
   QTest::keyClicks(f.edtGprsObjectId, "12a345678");
   EXPECT_EQ(f.edtGprsObjectId->text(), "123456");
+  // At six digits a selection is still typed over, and backspace always works.
+  f.edtGprsObjectId->setSelection(4, 2);
+  QTest::keyClicks(f.edtGprsObjectId, "7");
+  EXPECT_EQ(f.edtGprsObjectId->text(), "12347");
+  QTest::keyClick(f.edtGprsObjectId, Qt::Key_Backspace);
+  EXPECT_EQ(f.edtGprsObjectId->text(), "1234");
   // A longer number from a file is cut to six characters by the rule.
   nlohmann::json j = nlohmann::json::parse(f.ToJson());
   j["id"] = "12345678";

@@ -104,6 +104,19 @@ TEST_P(KX81Frame, AfterInit) {
   EXPECT_EQ(f.vtr1->columnWidth(0), 350);
 }
 
+// Whatever the event protocol, the ID and the GPRS protocol stay closed and
+// the codes page shown.
+TEST_P(KX81Frame, ProtocolChangeKeepsIdClosed) {
+  TfrmKX81& f = *frame;
+  for (int item = f.cbxProtocol->count() - 1; item >= 0; --item) {
+    f.cbxProtocol->setCurrentIndex(item);
+    EXPECT_FALSE(f.edtID->isEnabled()) << item;
+    EXPECT_FALSE(f.cbxProtocolGPRS->isEnabled()) << item;
+    EXPECT_EQ(f.cbxProtocolGPRS->currentText(), U("ЗЕНОР UDP")) << item;
+    EXPECT_TRUE(TabShown(f, f.tabCodes)) << item;
+  }
+}
+
 TEST_P(KX81Frame, TheKeypadDecidesZonesFiveAndSix) {
   TfrmKX81& f = *frame;
   const int ca4 = f.cbxKeyType->findText("SATEL CA4");

@@ -19,7 +19,7 @@ struct TKX21Data : TKX2xData {
   // kLineTypes. Zone 1 starts with a line like the others: the image has no
   // code for no line, and the unused line it would be written as reads back
   // with zone 1's type reset.
-  std::array<int, 4> ZoneUse{1, 1, 1, 1};
+  std::array<int, 4> ZoneLine{1, 1, 1, 1};
   bool operator==(const TKX21Data&) const = default;
 };
 
@@ -40,7 +40,7 @@ class TKX21Config : public TModelBase<TKX21Data>, public TKX2x {
   static constexpr int kArmPulse = 2;
   static constexpr int kArmCommunicator = 3;
 
-  TKX21Config() : TModelBase(kKX21Card) {}
+  TKX21Config();
 
   // --- Rules that change data (the frame runs them when a control changes).
   // Zone 1 type rule: while zone 1 is "Постановочная коммуникатор" the lists
@@ -61,13 +61,11 @@ class TKX21Config : public TModelBase<TKX21Data>, public TKX2x {
   int TypeCount(int zone) const;         // entries offered by zone `zone`'s type selector
   bool DelaysEnabled() const;            // zone 1 arms (level or pulse)
   bool MemoryEnabled() const;            // not ShortLists()
-  bool ZoneUse1Enabled() const;          // zone 1 does not arm
+  bool ZoneLine1Enabled() const;         // zone 1 does not arm
   bool ZoneTypeEnabled(int zone) const;  // the zone's line is not "Не используется"
   bool GprsControlsEnabled() const { return FData.Gprs; }
 
  protected:
-  const TImageLayout<TKX21Data>& ImageLayout() const override;
-  const TJsonLayout<TKX21Data>& FileLayout() const override;
   TKX21Data Defaults() const override;
   // The zone rules on the new data; an image also loses the selections its
   // lists do not offer, and an unused line resets its zone.

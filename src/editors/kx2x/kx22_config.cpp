@@ -47,17 +47,11 @@ class TKX22Rows {
 
 }  // namespace
 
+TKX22Config::TKX22Config() : TModelBase(kKX22Card, &KX22ImageLayout, &KX22JsonLayout) {}
+
 std::span<const TEventCodeDefault> KX22EventCodes() {
   static const TKX22Rows rows;
   return rows.Rows();
-}
-
-const TImageLayout<TKX22Data>& TKX22Config::ImageLayout() const {
-  return KX22ImageLayout(Layouts().Image);
-}
-
-const TJsonLayout<TKX22Data>& TKX22Config::FileLayout() const {
-  return KX22JsonLayout();
 }
 
 // A variant 0 device has no object number: Init clears it as reading such

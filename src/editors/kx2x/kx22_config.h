@@ -23,7 +23,7 @@ struct TKX22Data : TKX2xData {
   std::array<int, 3> ZoneType{0, 0, 0};  // kZoneTypes; no list ever shrinks
   // kLineTypes; zone 1 starts with a line, as on the KX-21: the image has
   // no code for none.
-  std::array<int, 3> ZoneUse{1, 1, 1};
+  std::array<int, 3> ZoneLine{1, 1, 1};
   // Key slots 1 to 14: empty, or 12 upper-case hexadecimal digits.
   std::array<std::string, 14> Keys;
   bool operator==(const TKX22Data&) const = default;
@@ -38,7 +38,7 @@ class TKX22Config : public TModelBase<TKX22Data>, public TKX2x {
   static constexpr TSpinRange kDelayInRange{0, 45};
   static constexpr std::size_t kKeySlots = 14;
 
-  TKX22Config() : TModelBase(kKX22Card) {}
+  TKX22Config();
 
   // Keys are stored through the frame, which asks the technician first
   // (OfferKey, then TakeKey).
@@ -63,8 +63,6 @@ class TKX22Config : public TModelBase<TKX22Data>, public TKX2x {
  protected:
   // The twin's rules change no data: no zone type locks or resets another
   // setting, so a load needs no rule run afterwards.
-  const TImageLayout<TKX22Data>& ImageLayout() const override;
-  const TJsonLayout<TKX22Data>& FileLayout() const override;
   TKX22Data Defaults() const override;
 };
 

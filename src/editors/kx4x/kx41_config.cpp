@@ -2,10 +2,4 @@
 
 #include "editors/kx4x/kx41_layout.h"
 
-const TImageLayout<TKX41Data>& TKX41Config::ImageLayout() const {
-  return KX41ImageLayout();
-}
-
-const TJsonLayout<TKX41Data>& TKX41Config::FileLayout() const {
-  return KX41JsonLayout();
-}
+TKX41Config::TKX41Config() : TModelBase(kKX41Card, &KX41ImageLayout, &KX41JsonLayout) {}

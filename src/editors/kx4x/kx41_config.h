@@ -16,8 +16,8 @@ struct TKX41Data {
   TApnTriple Apn;                    // APN, user, password
   bool Gprs = false;
   bool Remote = false;
-  bool Shleif1 = true;
-  bool Shleif2 = true;
+  bool Line1 = true;
+  bool Line2 = true;
   bool Power = false;
   bool VUser = true;
   bool E000 = true;
@@ -37,13 +37,9 @@ class TKX41Config : public TModelBase<TKX41Data> {
   static constexpr TSpinRange kGprsPeriodRange{0, 120};
   static constexpr TSpinRange kGprsTryRange{1, 5};
 
-  TKX41Config() : TModelBase(kKX41Card) {}
+  TKX41Config();
 
   // GPRS rule: the GPRS period, attempts, APN triple and the first two
   // addresses are editable exactly while GPRS is ticked.
   bool GprsControlsEnabled() const { return FData.Gprs; }
-
- protected:
-  const TImageLayout<TKX41Data>& ImageLayout() const override;
-  const TJsonLayout<TKX41Data>& FileLayout() const override;
 };

@@ -2,13 +2,7 @@
 
 #include "editors/kx4x/kx42_layout.h"
 
-const TImageLayout<TKX42Data>& TKX42Config::ImageLayout() const {
-  return KX42ImageLayout();
-}
-
-const TJsonLayout<TKX42Data>& TKX42Config::FileLayout() const {
-  return KX42JsonLayout();
-}
+TKX42Config::TKX42Config() : TModelBase(kKX42Card, &KX42ImageLayout, &KX42JsonLayout) {}
 
 bool TKX42Config::Visible(TKX42Control control) const {
   switch (control) {

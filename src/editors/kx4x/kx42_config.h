@@ -21,8 +21,8 @@ struct TKX42Data {
   bool Gprs = false;    // chbGPRS "GPRS"
 
   // --- "Контроль "
-  bool Shleif1 = true;       // chbShleif1 "Шлейф 1"
-  bool Shleif2 = true;       // chbShleif2 "Шлейф 2"
+  bool Line1 = true;         // chbShleif1 "Шлейф 1"
+  bool Line2 = true;         // chbShleif2 "Шлейф 2"
   bool Tamper = false;       // chbTamper "Тампер"
   bool Power = false;        // chbPower "Питание"
   bool AutoRestore = false;  // chkAutoRestore "Автовосстановление зон"
@@ -83,20 +83,14 @@ class TKX42Config : public TModelBase<TKX42Data> {
   // (AutoRestoreOffered()). An image is 154 bytes; without auto-restore the
   // switch reads clear whatever byte 153 holds. A file sets "autorestore"
   // only where the device has auto-restore and files may set it (variant 1).
-  TKX42Config() : TModelBase(kKX42Card) {}
+  TKX42Config();
 
-  // --- Rules. chbGPRSClick and chkAutoRestoreClick change no data: the
-  // controls they govern follow Enabled(); the auto-restore time stays.
-  void GPRSClick() {}
-  void AutoRestoreClick() {}
+  // chbGPRSClick and chkAutoRestoreClick change no data: the controls they
+  // govern follow Enabled(); the auto-restore time stays.
 
   // --- What the frame shows, from the variant and the data.
   // Every variant above 0 offers zone auto-restore.
   bool AutoRestoreOffered() const { return Variant() > 0; }
   bool Visible(TKX42Control control) const;
   bool Enabled(TKX42Control control) const;
-
- protected:
-  const TImageLayout<TKX42Data>& ImageLayout() const override;
-  const TJsonLayout<TKX42Data>& FileLayout() const override;
 };

@@ -3,7 +3,9 @@
 #include "editors/kx4x/kx43_layout.h"
 
 TKX43Config::TKX43Config(TKX43Flavour flavour)
-    : TModelBase(flavour == TKX43Flavour::KX44 ? kKX44Card : kKX43Card), FFlavour(flavour) {}
+    : TModelBase(flavour == TKX43Flavour::KX44 ? kKX44Card : kKX43Card, &KX43ImageLayout,
+                 &KX43JsonLayout),
+      FFlavour(flavour) {}
 
 const TKX43FlavourRow& TKX43Config::FlavourRow() const {
   return kKX43FlavourRows[static_cast<int>(FFlavour)];
@@ -15,14 +17,6 @@ bool TKX43Config::In(std::uint32_t mask) const {
 
 std::size_t TKX43Config::ImageSize() const {
   return ImageLayout().Size;
-}
-
-const TImageLayout<TKX43Data>& TKX43Config::ImageLayout() const {
-  return KX43ImageLayout(static_cast<TKX43Shape>(Layouts().Image));
-}
-
-const TJsonLayout<TKX43Data>& TKX43Config::FileLayout() const {
-  return KX43JsonLayout();
 }
 
 // What the variant's image lacks (the later options of the 170-byte image,
@@ -48,10 +42,6 @@ void TKX43Config::AfterImage() {
   VoiceClick();
 }
 
-void TKX43Config::AfterFile() {
-  AfterImage();
-}
-
 void TKX43Config::VoiceClick() {
   if (In(FlavourRow().VoiceForced)) FData.Voice = true;
 }
@@ -66,11 +56,6 @@ void TKX43Config::DscAddressClick() {
 
 void TKX43Config::GprsObjectIdChange() {
   if (FData.GprsObjectId.size() > kObjectIdMaxLength) FData.GprsObjectId.resize(kObjectIdMaxLength);
-}
-
-bool TKX43Config::GprsObjectIdKeyAccepted(char key, std::size_t length, std::size_t selected) {
-  if (key == '\b') return true;
-  return key >= '0' && key <= '9' && (length < kObjectIdMaxLength || selected > 0);
 }
 
 bool TKX43Config::Visible(TKX43Control control) const {

@@ -42,7 +42,7 @@ struct TKX43Data {
   int OpenDoorGroup2 = 1;    // edtOpenDoorGroup2, kOpenDoorGroupRange
 
   // --- "Контроль "
-  bool Shleif1 = true;  // chbShleif1 "Шлейф"
+  bool Line1 = true;    // chbShleif1 "Шлейф"
   bool Tamper = false;  // chbTamper "Тампер"
   bool Power = false;   // chbPower "Питание"
 
@@ -150,36 +150,27 @@ class TKX43Config : public TModelBase<TKX43Data> {
   // --- Rules that change data. The frame runs each after its control's
   // change reached the data, then shows the data again.
 
-  // chbGPRSClick changes no data: GPRS settings, the internet switch and the
-  // object number follow Enabled().
-  void GPRSClick() {}
+  // chbGPRSClick, chkGprsPublicTCPClick and chkAutoRestoreClick change no
+  // data: GPRS settings, the internet switch, the object number and the
+  // auto-restore time follow Enabled().
   // chbVoiceClick: in the variants where the voice channel is forced on,
   // "Voice" is ticked again.
   void VoiceClick();
-  // chkGprsPublicTCPClick and chkAutoRestoreClick change no data.
-  void GprsPublicTCPClick() {}
-  void AutoRestoreClick() {}
   // chkHideOutClick: the time goes back to kHideOutReset, ticked or cleared.
   void HideOutClick();
   // chbDscAddressClick: the address goes back to kDscAddressReset, either way.
   void DscAddressClick();
   // edtGprsObjectIdChange: a longer text is cut to kObjectIdMaxLength.
   void GprsObjectIdChange();
-  // edtGprsObjectIdKeyPress: a digit while the text is shorter than
-  // kObjectIdMaxLength or some of it is selected; backspace ('\b') always.
-  static bool GprsObjectIdKeyAccepted(char key, std::size_t length, std::size_t selected);
 
   // --- What the frame shows, from the flavour, the variant and the data.
   bool Visible(TKX43Control control) const;
   bool Enabled(TKX43Control control) const;
 
  protected:
-  const TImageLayout<TKX43Data>& ImageLayout() const override;
-  const TJsonLayout<TKX43Data>& FileLayout() const override;
   TKX43Data Defaults() const override;
   void AfterInit() override;
   void AfterImage() override;
-  void AfterFile() override;
 
  private:
   bool In(std::uint32_t mask) const;

@@ -89,7 +89,7 @@ struct TFlavourRow {
   // for "no keypad", the KX-82 has one and treats no choice like it.
   bool NoneHasZones56;
   int NoKeypad;  // the item "Отсутствует", or -1 when the list has none
-  bool HasQuawk;
+  bool HasSquawk;
 };
 
 constexpr TFlavourRow kFlavours[] = {
@@ -111,15 +111,9 @@ std::span<const TEventCodeDefault> KX81EventCodes() {
 }
 
 TKX81Config::TKX81Config(TKX81Flavour flavour)
-    : TModelBase(flavour == TKX81Flavour::KX82 ? kKX82Card : kKX81Card), FFlavour(flavour) {}
-
-const TImageLayout<TKX81Data>& TKX81Config::ImageLayout() const {
-  return KX81ImageLayout();
-}
-
-const TJsonLayout<TKX81Data>& TKX81Config::FileLayout() const {
-  return KX81JsonLayout();
-}
+    : TModelBase(flavour == TKX81Flavour::KX82 ? kKX82Card : kKX81Card, &KX81ImageLayout,
+                 &KX81JsonLayout),
+      FFlavour(flavour) {}
 
 void TKX81Config::AfterInit() {
   KeyTypeChange();
@@ -128,10 +122,6 @@ void TKX81Config::AfterInit() {
 void TKX81Config::AfterImage() {
   KeyTypeChange();
   ProtocolChange();
-}
-
-void TKX81Config::AfterFile() {
-  AfterImage();
 }
 
 std::span<const char* const> TKX81Config::KeyTypeItems() const {
@@ -154,12 +144,12 @@ bool TKX81Config::ZoneListsEnabled(int zone) const {
   return keypad < 0 ? row.NoneHasZones56 : keypad >= row.FirstKeypadWithZones56;
 }
 
-bool TKX81Config::ZoneConnEnabled(int zone) const {
+bool TKX81Config::ZoneLineEnabled(int zone) const {
   return zone < static_cast<int>(kKeypadZones[0]);
 }
 
-bool TKX81Config::QuawkVisible() const {
-  return Row(FFlavour).HasQuawk;
+bool TKX81Config::SquawkVisible() const {
+  return Row(FFlavour).HasSquawk;
 }
 
 bool TKX81Config::KeyTypeWarning() const {

@@ -30,9 +30,9 @@ struct TKX81Zone {
   int Type = 0;    // cbxZoneNType, kZoneTypeItems
   int Mem = 0;     // cbxZoneNMem, kZoneMemItems
   int Silent = 0;  // cbxZoneNSilent, kZoneSilentItems
-  // cbxZoneNConn, kZoneConnItems. Zones 5 and 6 have no wiring choice (their
+  // cbxZoneNConn, kZoneLineItems. Zones 5 and 6 have no wiring choice (their
   // lists are always disabled), so theirs stays 0: written, never read.
-  int Conn = 0;
+  int Line = 0;
   bool operator==(const TKX81Zone&) const = default;
 };
 
@@ -50,7 +50,7 @@ struct TKX81Data {
   bool AlarmTamper = true;  // chbAlarmTamper
   bool AlarmGSM = true;     // chbAlarmGSM
   int MinSiren = 3;         // spnMinSiren, kMinSirenRange
-  bool Quawk = true;        // chbQuawk "Квак"; KX-82 only (QuawkVisible())
+  bool Squawk = true;       // chbQuawk "Квак"; KX-82 only (SquawkVisible())
   bool PowerUse = true;     // chbPowerUse
   bool BattUse = true;      // chbBattUse
   bool TamperKey = true;    // chbTamperKey
@@ -127,7 +127,7 @@ class TKX81Config : public TModelBase<TKX81Data> {
                                                    "Входная", "Проходная"};
   static constexpr const char* kZoneMemItems[] = {"Всегда", "2 сработки", "Выключен"};
   static constexpr const char* kZoneSilentItems[] = {"Озвучена", "Тихая"};
-  static constexpr const char* kZoneConnItems[] = {"Окон. резистор", "Норм. замкнут",
+  static constexpr const char* kZoneLineItems[] = {"Окон. резистор", "Норм. замкнут",
                                                    "Норм. разомкнут"};
   static constexpr const char* kZoneResItems[] = {"100 Ом", "1000 Ом"};
   static constexpr const char* kProtocolGPRSItems[] = {"KX", "ЗЕНОР UDP", "ЗЕНОР TCP"};
@@ -166,19 +166,13 @@ class TKX81Config : public TModelBase<TKX81Data> {
 
   // tabGPRS is shown (chbGprsUseClick).
   bool GprsPageVisible() const { return FData.GprsUse; }
-  // tabCodes is shown and edtID disabled after cbxProtocolChange, whatever
-  // the protocol; kept as queries so the frame asks rather than assumes.
-  bool CodesPageVisible() const { return true; }
-  bool IdEnabled() const { return false; }
-  // cbxProtocolGPRS is always disabled.
-  bool ProtocolGPRSEnabled() const { return false; }
   // cbxZoneNType, cbxZoneNMem, cbxZoneNSilent of zone `zone` (0-5) are
   // enabled (cbxKeyTypeChange).
   bool ZoneListsEnabled(int zone) const;
   // cbxZoneNConn of zone `zone` (0-5) is enabled: zones 1 to 4 only.
-  bool ZoneConnEnabled(int zone) const;
+  bool ZoneLineEnabled(int zone) const;
   // chbQuawk exists (KX-82).
-  bool QuawkVisible() const;
+  bool SquawkVisible() const;
   // lblKeyType "Клавиатура" is red (colour 255) rather than black: the KX-82
   // with "Отсутствует" chosen (cbxKeyTypeChange). The KX-81 label is never red.
   bool KeyTypeWarning() const;
@@ -187,11 +181,8 @@ class TKX81Config : public TModelBase<TKX81Data> {
   static bool AdminCodeValid(const std::string& text);
 
  protected:
-  const TImageLayout<TKX81Data>& ImageLayout() const override;
-  const TJsonLayout<TKX81Data>& FileLayout() const override;
   void AfterInit() override;
   void AfterImage() override;
-  void AfterFile() override;
 
  private:
   TKX81Flavour FFlavour;
