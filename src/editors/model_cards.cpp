@@ -9,12 +9,19 @@
 
 namespace {
 
+// One line per editor, in kind order.
+// clang-format off
 const TCardLine kCards[] = {
-    {TEditorKind::KX21, &kKX21Card}, {TEditorKind::KX22, &kKX22Card},
-    {TEditorKind::KX41, &kKX41Card}, {TEditorKind::KX42, &kKX42Card},
-    {TEditorKind::KX43, &kKX43Card}, {TEditorKind::KX44, &kKX44Card},
-    {TEditorKind::KX81, &kKX81Card}, {TEditorKind::KX82, &kKX82Card},
+    {TEditorKind::KX21, &kKX21Card},
+    {TEditorKind::KX22, &kKX22Card},
+    {TEditorKind::KX41, &kKX41Card},
+    {TEditorKind::KX42, &kKX42Card},
+    {TEditorKind::KX43, &kKX43Card},
+    {TEditorKind::KX44, &kKX44Card},
+    {TEditorKind::KX81, &kKX81Card},
+    {TEditorKind::KX82, &kKX82Card},
 };
+// clang-format on
 
 }  // namespace
 
