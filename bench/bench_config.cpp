@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
@@ -79,29 +81,27 @@ void BM_KX41JsonRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_KX41JsonRoundTrip);
 
-// Every editor's four conversions on its full fixture image, each as a share
-// of the window's 200 ms tick (goal: under 0.0005 of it).
-struct TEditorCase {
-  TEditorKind Kind;
-  int Variant;
-  const char* Image;
-};
-
-std::unique_ptr<IKXConfig> Loaded(const TEditorCase& c, std::string& image) {
-  std::ifstream in(std::string(TW_FIXTURES_DIR) + "/" + c.Image, std::ios::binary);
+// Every editor's four conversions on its card's full fixture image, in the
+// variant of the card's typical device, each as a share of the window's
+// 200 ms tick (goal: under 0.0005 of it).
+std::unique_ptr<IKXConfig> Loaded(const TModelCard& card, std::string& image) {
+  const std::string name = std::string(card.Fixture) + ".bin";
+  std::ifstream in(std::string(TW_FIXTURES_DIR) + "/" + name, std::ios::binary);
   image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::unique_ptr<IKXConfig> model = CreateConfigModel(c.Kind);
-  if (!model || image.empty()) throw std::runtime_error(std::string("no fixture ") + c.Image);
-  model->Init(c.Variant);
+  const TEditorChoice choice =
+      ChooseEditor(std::string(card.TypicalHw), std::string(card.TypicalSw));
+  std::unique_ptr<IKXConfig> model = card.Create();
+  if (image.empty()) throw std::runtime_error("no fixture " + name);
+  model->Init(choice.Variant);
   model->FromDevice(image);
   return model;
 }
 
 enum TOperation { kFromDevice, kToDevice, kToJson, kFromJson };
 
-void BM_Editor(benchmark::State& state, TEditorCase c, TOperation op) {
+void BM_Editor(benchmark::State& state, const TModelCard* card, TOperation op) {
   std::string image;
-  std::unique_ptr<IKXConfig> model = Loaded(c, image);
+  std::unique_ptr<IKXConfig> model = Loaded(*card, image);
   const std::string json = model->ToJson();
   const double start = ThreadCpuMicroseconds();
   for (auto _ : state) {
@@ -125,27 +125,21 @@ void BM_Editor(benchmark::State& state, TEditorCase c, TOperation op) {
   state.counters["tick_ratio"] = perCall / kTickMicroseconds;
 }
 
-constexpr TEditorCase kKX21{TEditorKind::KX21, 0, "kx21_full.bin"};
-constexpr TEditorCase kKX22{TEditorKind::KX22, 1, "kx22_full.bin"};
-constexpr TEditorCase kKX41{TEditorKind::KX41, 0, "kx41_full.bin"};
-constexpr TEditorCase kKX42{TEditorKind::KX42, 1, "kx42_full.bin"};
-constexpr TEditorCase kKX43{TEditorKind::KX43, 3, "kx43_full.bin"};
-constexpr TEditorCase kKX44{TEditorKind::KX44, 3, "kx44_full.bin"};
-constexpr TEditorCase kKX81{TEditorKind::KX81, 0, "kx81_full.bin"};
-constexpr TEditorCase kKX82{TEditorKind::KX82, 0, "kx82_full.bin"};
-#define TW_EDITOR_BENCH(name, c)                                   \
-  BENCHMARK_CAPTURE(BM_Editor, name##_FromDevice, c, kFromDevice); \
-  BENCHMARK_CAPTURE(BM_Editor, name##_ToDevice, c, kToDevice);     \
-  BENCHMARK_CAPTURE(BM_Editor, name##_ToJson, c, kToJson);         \
-  BENCHMARK_CAPTURE(BM_Editor, name##_FromJson, c, kFromJson)
-TW_EDITOR_BENCH(KX21, kKX21);
-TW_EDITOR_BENCH(KX22, kKX22);
-TW_EDITOR_BENCH(KX41, kKX41);
-TW_EDITOR_BENCH(KX42, kKX42);
-TW_EDITOR_BENCH(KX43, kKX43);
-TW_EDITOR_BENCH(KX44, kKX44);
-TW_EDITOR_BENCH(KX81, kKX81);
-TW_EDITOR_BENCH(KX82, kKX82);
+// Named as before: "BM_Editor/KX21_FromDevice" and so on, one per card.
+[[maybe_unused]] const bool kEditorBenchmarks = [] {
+  constexpr std::pair<TOperation, const char*> kOperations[] = {{kFromDevice, "FromDevice"},
+                                                                {kToDevice, "ToDevice"},
+                                                                {kToJson, "ToJson"},
+                                                                {kFromJson, "FromJson"}};
+  for (const TCardLine& line : ModelCards()) {
+    std::string name = line.Card->Name;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    for (const auto& [op, opName] : kOperations)
+      benchmark::RegisterBenchmark(("BM_Editor/" + name + "_" + opName).c_str(), &BM_Editor,
+                                   line.Card, op);
+  }
+  return true;
+}();
 
 void BM_RenderConfigFile(benchmark::State& state) {
   TKX41Config c = FullConfig();

@@ -20,17 +20,17 @@ struct TFuzzEditor {
   std::vector<int> Variants;
 };
 
-// Every editor with a model, each with every variant ChooseEditor hands out
+// Every editor with a card, each with every variant ChooseEditor hands out
 // (EditorVariants, so the harnesses follow the rules without a copy of them).
-// Kinds keep their enum order, so the first input byte names the same editor
+// Kinds keep the cards' order, so the first input byte names the same editor
 // from run to run.
 inline const std::vector<TFuzzEditor>& FuzzEditors() {
   static const std::vector<TFuzzEditor> editors = [] {
     std::vector<TFuzzEditor> found;
-    for (int k = static_cast<int>(TEditorKind::KX21); k <= static_cast<int>(TEditorKind::KX82); ++k)
-      found.push_back({static_cast<TEditorKind>(k), {}});
+    for (const TCardLine& line : ModelCards()) found.push_back({line.Kind, {}});
     for (const TEditorVariant& v : EditorVariants())
-      found[static_cast<int>(v.Choice.Kind) - 1].Variants.push_back(v.Choice.Variant);
+      for (TFuzzEditor& e : found)
+        if (e.Kind == v.Choice.Kind) e.Variants.push_back(v.Choice.Variant);
     for (const TFuzzEditor& e : found)
       if (e.Variants.empty() || CreateConfigModel(e.Kind) == nullptr)
         FuzzFail("editor without a model or without versions that choose it", EditorName(e.Kind));

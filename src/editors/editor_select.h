@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "editors/kx_config.h"
-
-enum class TEditorKind { None, KX21, KX22, KX41, KX42, KX43, KX44, KX81, KX82 };
+#include "editors/model_cards.h"
 
 struct TEditorChoice {
   TEditorKind Kind = TEditorKind::None;
@@ -30,8 +29,9 @@ TVersions VersionsFromReport(std::string_view bytes);
 // "KX-41 v 9.10    FirmWare v 2.5" and the like, as the title strip shows it.
 std::string DeviceTitle(const std::string& hw, const std::string& sw);
 
-// The editor and variant for the versions. Versions that match no editor, or a
-// firmware whose minor number a rule needs but cannot be read, give None.
+// The editor and variant for the versions: the card whose rule serves them.
+// Versions that match no card, or a firmware whose minor number the rule
+// needs but cannot read, give None.
 TEditorChoice ChooseEditor(const std::string& hw, const std::string& sw);
 
 // "KX-41" ... "KX-82", "none".

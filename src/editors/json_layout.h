@@ -64,6 +64,15 @@ class TJsonShapeError : public std::runtime_error {
       : std::runtime_error(what + " (ключ «" + key + "»)") {}
 };
 
+// What the elements of an event-code member may hold, and the reason a file
+// with another value is refused for.
+struct TCodeBounds {
+  long long Max;
+  const char* Reason;
+};
+inline constexpr TCodeBounds kAnyEventCode{0xFFFFFFFFLL, TJsonShapeError::kNotCode};
+inline constexpr TCodeBounds kByteEventCode{0xFF, "Ожидается код события: целое число от 0 до 255"};
+
 template <class D>
 struct TJsonField {
   using TJson = nlohmann::ordered_json;
@@ -91,61 +100,16 @@ struct TJsonField {
     return f;
   }
 
-  // A string, trimmed when written; missing reads as empty.
-  static constexpr TJsonField String(const char* key, TRef<D, std::string> ref) {
-    return {key, &ReadString, &WriteString, {.Text = ref}};
-  }
-  // An integer, clamped to the range when read; missing reads as 0, clamped.
-  static constexpr TJsonField Int(const char* key, TRef<D, int> ref, TSpinRange range) {
-    return {key, &ReadInt, &WriteInt, {.Number = ref, .Range = range}};
-  }
+  // --- Flags
   // A boolean; missing reads as false.
   static constexpr TJsonField Bool(const char* key, TRef<D, bool> ref) {
     return {key, &ReadBool, &WriteBool, {.Flag = ref}};
-  }
-  // An array of strings, one per ref, trimmed when written. The array itself
-  // is required; a missing element reads as empty.
-  static constexpr TJsonField StringArray(const char* key,
-                                          std::span<const TRef<D, std::string>> refs) {
-    return {key, &ReadStrings, &WriteStrings, {.Texts = refs}};
   }
   // An array of booleans, one per ref. Required; a missing element reads as false.
   static constexpr TJsonField BoolArray(const char* key, std::span<const TRef<D, bool>> refs) {
     return {key, &ReadBools, &WriteBools, {.Flags = refs}};
   }
-  // The SIM PIN, scrambled and hexadecimal (PinToFile); missing reads as empty,
-  // text that is not pairs of hexadecimal digits fails the file.
-  static constexpr TJsonField Pin(const char* key, TRef<D, std::string> ref) {
-    return {key, &ReadPin, &WritePin, {.Text = ref}};
-  }
-  // The APN triple as one string, "" while the guard is clear; reading ticks
-  // the guard when the APN is not empty. Missing reads as empty, guard clear.
-  // A part with a comma or quote fails the file: the device would cut it.
-  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard) {
-    return {key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
-  }
-  // The APN triple as one string, always written; reading ticks nothing (for
-  // devices that keep the GPRS switch in a member of its own). Missing reads
-  // as empty; a part with a comma or quote fails the file.
-  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn) {
-    return {key, &ReadApn, &WriteApn, {.Apn = apn}};
-  }
-  // An event-code list as an array of integers, element i for row i, hidden
-  // rows included: the number the code stands for. Read back as upper-case
-  // hexadecimal, so a code above FF (which an image cannot hold) survives the
-  // file. Required; a missing element reads as 0; an element that is not an
-  // integer from 0 to 4294967295 fails the file.
-  static constexpr TJsonField Codes(const char* key, TRef<D, TEventCodes> codes) {
-    return {key, &ReadCodes, &WriteCodes, {.Codes = codes}};
-  }
-  // Servers as an array of "address:port" strings, one per ref, both parts
-  // trimmed. Reading splits at the first colon and keeps at most
-  // kMaxPortChars of the port; a text without a colon is all address, with
-  // `fallbackPort` as its port. Required; a missing element reads as empty.
-  static constexpr TJsonField Addresses(const char* key, std::span<const TAddressRef<D>> refs,
-                                        int fallbackPort) {
-    return {key, &ReadAddresses, &WriteAddresses, {.Addresses = refs, .Fallback = fallbackPort}};
-  }
+  // --- Selections and code tables
   // Selections (entry numbers, -1 for none) in lists of `count` entries, one
   // per ref. Required; a missing element reads as 0. A value without an entry
   // in the list (outside -1 to count - 1) reads as no selection: the file is
@@ -154,61 +118,18 @@ struct TJsonField {
                                          int count) {
     return {key, &ReadSelections, &WriteSelections, {.Range = {-1, count - 1}, .Numbers = refs}};
   }
-
-  // KX-22 kinds
-  // A string as it stands: not trimmed when written; missing reads as empty.
-  static constexpr TJsonField RawString(const char* key, TRef<D, std::string> ref) {
-    return {key, &ReadString, &WriteRawString, {.Text = ref}};
-  }
-  // An array of strings, one per ref, each empty or the hexadecimal text of
-  // `Bytes` bytes (either case; kept upper-case, as HexEncode gives it).
-  // Required; a missing element reads as empty; any other text fails the file.
-  template <std::size_t Bytes>
-  static constexpr TJsonField HexStrings(const char* key,
-                                         std::span<const TRef<D, std::string>> refs) {
-    return {key, &ReadHexStrings<Bytes>, &WriteStrings, {.Texts = refs}};
-  }
-
-  // KX-81 kinds
   // A selection (-1 for none) in a list of `count` items, as an integer.
   // Missing reads as 0; a value outside -1 to count - 1 reads as none, as in
   // Selections.
   static constexpr TJsonField Index(const char* key, TRef<D, int> ref, int count) {
     return {key, &ReadIndex, &WriteInt, {.Number = ref, .Range = {-1, count - 1}}};
   }
-  // An array of records, entry i for records[i]: an object with one integer
-  // member per column (a selection as in Index; a missing member reads as 0,
-  // a write-only column is written and never read), or null for a record
-  // without columns, whatever such an entry holds when read. The array and
-  // every entry with columns are required.
-  static constexpr TJsonField IndexRecords(const char* key,
-                                           std::span<const TIndexRecord<D>> records) {
-    return {key, &ReadIndexRecords, &WriteIndexRecords, {.Records = records}};
+  // --- Numbers
+  // An integer, clamped to the range when read; missing reads as 0, clamped.
+  static constexpr TJsonField Int(const char* key, TRef<D, int> ref, TSpinRange range) {
+    return {key, &ReadInt, &WriteInt, {.Number = ref, .Range = range}};
   }
-  // Ports as an array of decimal texts ("3030"), one per ref, clamped to
-  // the range when read. The array and each of its elements are required: an
-  // element that is missing, empty, not a decimal integer or outside 0 to
-  // kMaxPort fails the file rather than becoming a port nobody chose.
-  static constexpr TJsonField PortTexts(const char* key, std::span<const TRef<D, int>> refs,
-                                        TSpinRange range) {
-    return {key, &ReadPortTexts, &WritePortTexts, {.Range = range, .Numbers = refs}};
-  }
-  // A hexadecimal text as the integer it stands for (an empty text as 0).
-  // Read back as upper-case hexadecimal with at least as many digits as
-  // `max` has, and 0 as an empty text; missing reads as 0. A value outside
-  // 0 to `max` fails the file: the device could not keep it.
-  static constexpr TJsonField HexNumber(const char* key, TRef<D, std::string> ref, int max) {
-    return {key, &ReadHexNumber, &WriteHexNumber, {.Text = ref, .Range = {0, max}}};
-  }
-  // An event-code list as Codes does, for devices that keep one byte per
-  // row: an element outside 0 to 255 fails the file instead of being cut.
-  static constexpr TJsonField ByteCodes(const char* key, TRef<D, TEventCodes> codes) {
-    return {key, &ReadByteCodes, &WriteCodes, {.Codes = codes}};
-  }
-
   static constexpr std::size_t kMaxPortChars = 100;
-
-  // KX-4x kinds
   // A count kept as 0 while its switch is off: the value while the flag is
   // ticked, else 0. Reading ticks the flag when the number is above 0 and
   // gives the value the number, clamped, in any case. Missing reads as 0.
@@ -228,8 +149,100 @@ struct TJsonField {
             &WriteSwitchable,
             {.Number = ref, .Flag = flag, .Range = range}};
   }
+  // A hexadecimal text as the integer it stands for (an empty text as 0).
+  // Read back as upper-case hexadecimal with at least as many digits as
+  // `max` has, and 0 as an empty text; missing reads as 0. A value outside
+  // 0 to `max` fails the file: the device could not keep it.
+  static constexpr TJsonField HexNumber(const char* key, TRef<D, std::string> ref, int max) {
+    return {key, &ReadHexNumber, &WriteHexNumber, {.Text = ref, .Range = {0, max}}};
+  }
+  // --- Texts
+  // A string, trimmed when written; missing reads as empty.
+  static constexpr TJsonField String(const char* key, TRef<D, std::string> ref) {
+    return {key, &ReadString, &WriteString, {.Text = ref}};
+  }
+  // A string as it stands: not trimmed when written; missing reads as empty.
+  static constexpr TJsonField RawString(const char* key, TRef<D, std::string> ref) {
+    return {key, &ReadString, &WriteRawString, {.Text = ref}};
+  }
+  // An array of strings, one per ref, trimmed when written. The array itself
+  // is required; a missing element reads as empty.
+  static constexpr TJsonField StringArray(const char* key,
+                                          std::span<const TRef<D, std::string>> refs) {
+    return {key, &ReadStrings, &WriteStrings, {.Texts = refs}};
+  }
+  // The SIM PIN, scrambled and hexadecimal (PinToFile); missing reads as empty,
+  // text that is not pairs of hexadecimal digits fails the file.
+  static constexpr TJsonField Pin(const char* key, TRef<D, std::string> ref) {
+    return {key, &ReadPin, &WritePin, {.Text = ref}};
+  }
+  // The APN triple as one string, "" while the guard is clear; reading ticks
+  // the guard when the APN is not empty. Missing reads as empty, guard clear.
+  // A part with a comma or quote fails the file: the device would cut it.
+  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard) {
+    return {key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
+  }
+  // The APN triple as one string, always written; reading ticks nothing (for
+  // devices that keep the GPRS switch in a member of its own). Missing reads
+  // as empty; a part with a comma or quote fails the file.
+  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn) {
+    return {key, &ReadApn, &WriteApn, {.Apn = apn}};
+  }
+  // An array of strings, one per ref, each empty or the hexadecimal text of
+  // `Bytes` bytes (either case; kept upper-case, as HexEncode gives it).
+  // Required; a missing element reads as empty; any other text fails the file.
+  template <std::size_t Bytes>
+  static constexpr TJsonField HexStrings(const char* key,
+                                         std::span<const TRef<D, std::string>> refs) {
+    return {key, &ReadHexStrings<Bytes>, &WriteStrings, {.Texts = refs}};
+  }
+  // --- Addresses
+  // Servers as an array of "address:port" strings, one per ref, both parts
+  // trimmed. Reading splits at the first colon and keeps at most
+  // kMaxPortChars of the port; a text without a colon is all address, with
+  // `fallbackPort` as its port. Required; a missing element reads as empty.
+  static constexpr TJsonField Addresses(const char* key, std::span<const TAddressRef<D>> refs,
+                                        int fallbackPort) {
+    return {key, &ReadAddresses, &WriteAddresses, {.Addresses = refs, .Fallback = fallbackPort}};
+  }
+  // Ports as an array of decimal texts ("3030"), one per ref, clamped to
+  // the range when read. The array and each of its elements are required: an
+  // element that is missing, empty, not a decimal integer or outside 0 to
+  // kMaxPort fails the file rather than becoming a port nobody chose.
+  static constexpr TJsonField PortTexts(const char* key, std::span<const TRef<D, int>> refs,
+                                        TSpinRange range) {
+    return {key, &ReadPortTexts, &WritePortTexts, {.Range = range, .Numbers = refs}};
+  }
+  // --- Event codes
+  // An event-code list as an array of integers, element i for row i, hidden
+  // rows included: the number the code stands for. Read back as upper-case
+  // hexadecimal, so a code above FF (which an image cannot hold) survives the
+  // file. Required; a missing element reads as 0; an element that is not an
+  // integer from 0 to 4294967295 fails the file.
+  static constexpr TJsonField Codes(const char* key, TRef<D, TEventCodes> codes) {
+    return {key, &ReadCodes<kAnyEventCode>, &WriteCodes, {.Codes = codes}};
+  }
+  // An event-code list as Codes does, for devices that keep one byte per
+  // row: an element outside 0 to 255 fails the file instead of being cut.
+  static constexpr TJsonField ByteCodes(const char* key, TRef<D, TEventCodes> codes) {
+    return {key, &ReadCodes<kByteEventCode>, &WriteCodes, {.Codes = codes}};
+  }
+  // --- Records
+  // An array of records, entry i for records[i]: an object with one integer
+  // member per column (a selection as in Index; a missing member reads as 0,
+  // a write-only column is written and never read), or null for a record
+  // without columns, whatever such an entry holds when read. The array and
+  // every entry with columns are required.
+  static constexpr TJsonField IndexRecords(const char* key,
+                                           std::span<const TIndexRecord<D>> records) {
+    return {key, &ReadIndexRecords, &WriteIndexRecords, {.Records = records}};
+  }
 
  private:
+  // --- What every kind reads through
+  static constexpr const char* kNotRecord = "Ожидается объект в элементе ";
+  static constexpr const char* kMissingRecord = "Отсутствует обязательный элемент ";
+  static constexpr const char* kNotDecimalText = "Ожидается строка с десятичным числом";
   [[noreturn]] static void Fail(const TJsonField& f, const std::string& what) {
     throw TJsonShapeError(f.Key, what);
   }
@@ -256,6 +269,16 @@ struct TJsonField {
     if (!v->is_boolean()) Fail(f, TJsonShapeError::kNotBoolean);
     return v->template get<bool>();
   }
+  // A JSON integer; one too large for long long reads as its largest value.
+  static long long Integer(const TJsonField& f, const TJson* v) {
+    if (v == nullptr) return 0;
+    if (v->is_number_unsigned()) {
+      return static_cast<long long>(std::min<std::uint64_t>(v->template get<std::uint64_t>(),
+                                                            std::numeric_limits<long long>::max()));
+    }
+    if (!v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
+    return v->template get<std::int64_t>();
+  }
   static const TJson& Array(const TJsonField& f, const TJson* v) {
     if (v == nullptr) Fail(f, TJsonShapeError::kMissing);
     if (!v->is_array()) Fail(f, TJsonShapeError::kNotArray);
@@ -270,24 +293,60 @@ struct TJsonField {
     if (PortOutOfRange(port))
       Fail(f, TJsonShapeError::ElementReason(element, TJsonShapeError::NoPort(port)));
   }
-
-  static void ReadString(const TJsonField& f, const TJson* v, D& d) {
-    f.Bind.Text.Mut(d) = Text(f, v);
+  // Decimal digits with an optional leading minus, and nothing else; a
+  // value beyond long long saturates (it is clamped to a range anyway).
+  static bool DecimalText(const std::string& text, long long& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    value = 0;
+    for (const char c : digits) value = value > (kMax - 9) / 10 ? kMax : value * 10 + (c - '0');
+    if (negative) value = -value;
+    return true;
   }
-  static TJson WriteString(const TJsonField& f, const D& d) {
-    return Cp1251ToUtf8(TrimText(f.Bind.Text.Get(d)));
+  // --- Flags
+  static void ReadBool(const TJsonField& f, const TJson* v, D& d) {
+    f.Bind.Flag.Mut(d) = Boolean(f, v);
   }
-  // A JSON integer; one too large for long long reads as its largest value.
-  static long long Integer(const TJsonField& f, const TJson* v) {
-    if (v == nullptr) return 0;
-    if (v->is_number_unsigned()) {
-      return static_cast<long long>(std::min<std::uint64_t>(v->template get<std::uint64_t>(),
-                                                            std::numeric_limits<long long>::max()));
+  static TJson WriteBool(const TJsonField& f, const D& d) { return f.Bind.Flag.Get(d); }
+  static void ReadStrings(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i)
+      f.Bind.Texts[i].Mut(d) = Text(f, Element(a, i), i + 1);
+  }
+  static void ReadBools(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Flags.size(); ++i)
+      f.Bind.Flags[i].Mut(d) = Boolean(f, Element(a, i));
+  }
+  static TJson WriteBools(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const auto& ref : f.Bind.Flags) a.push_back(ref.Get(d));
+    return a;
+  }
+  // --- Selections and code tables
+  static int SelectionOf(long long n, int count) {
+    return n >= -1 && n < count ? static_cast<int>(n) : -1;
+  }
+  static void ReadSelections(const TJsonField& f, const TJson* v, D& d) {
+    const TJson& a = Array(f, v);
+    for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
+      const long long n = Integer(f, Element(a, i));
+      f.Bind.Numbers[i].Mut(d) =
+          n >= f.Bind.Range.Min && n <= f.Bind.Range.Max ? static_cast<int>(n) : -1;
     }
-    if (!v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
-    return v->template get<std::int64_t>();
   }
-
+  static TJson WriteSelections(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const auto& ref : f.Bind.Numbers) a.push_back(ref.Get(d));
+    return a;
+  }
+  static void ReadIndex(const TJsonField& f, const TJson* v, D& d) {
+    f.Bind.Number.Mut(d) = SelectionOf(Integer(f, v), f.Bind.Range.Max + 1);
+  }
+  // --- Numbers
   static void ReadInt(const TJsonField& f, const TJson* v, D& d) {
     const long long n = Integer(f, v);
     const auto r = f.Bind.Range;
@@ -305,28 +364,37 @@ struct TJsonField {
   static TJson WriteSwitchable(const TJsonField& f, const D& d) {
     return f.Bind.Flag.Get(d) ? f.Bind.Range.Clamp(f.Bind.Number.Get(d)) : 0;
   }
-  static void ReadBool(const TJsonField& f, const TJson* v, D& d) {
-    f.Bind.Flag.Mut(d) = Boolean(f, v);
+  static void ReadHexNumber(const TJsonField& f, const TJson* v, D& d) {
+    if (v != nullptr && !v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
+    const long long n = Integer(f, v);
+    const int max = f.Bind.Range.Max;
+    if (n < 0 || n > max)
+      Fail(f, std::string("Ожидается целое число от 0 до ") + std::to_string(max));
+    std::string text;
+    if (n != 0) {
+      text = CodeText(static_cast<unsigned>(n));
+      const std::size_t digits = CodeText(static_cast<unsigned>(max)).size();
+      if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    }
+    f.Bind.Text.Mut(d) = text;
   }
-  static TJson WriteBool(const TJsonField& f, const D& d) { return f.Bind.Flag.Get(d); }
-  static void ReadStrings(const TJsonField& f, const TJson* v, D& d) {
-    const TJson& a = Array(f, v);
-    for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i)
-      f.Bind.Texts[i].Mut(d) = Text(f, Element(a, i), i + 1);
+  static TJson WriteHexNumber(const TJsonField& f, const D& d) {
+    const std::string& text = f.Bind.Text.Get(d);
+    return text.empty() ? 0u : CodeValue(text);
+  }
+  // --- Texts
+  static void ReadString(const TJsonField& f, const TJson* v, D& d) {
+    f.Bind.Text.Mut(d) = Text(f, v);
+  }
+  static TJson WriteString(const TJsonField& f, const D& d) {
+    return Cp1251ToUtf8(TrimText(f.Bind.Text.Get(d)));
+  }
+  static TJson WriteRawString(const TJsonField& f, const D& d) {
+    return Cp1251ToUtf8(f.Bind.Text.Get(d));
   }
   static TJson WriteStrings(const TJsonField& f, const D& d) {
     TJson a = TJson::array();
     for (const auto& ref : f.Bind.Texts) a.push_back(Cp1251ToUtf8(TrimText(ref.Get(d))));
-    return a;
-  }
-  static void ReadBools(const TJsonField& f, const TJson* v, D& d) {
-    const TJson& a = Array(f, v);
-    for (std::size_t i = 0; i < f.Bind.Flags.size(); ++i)
-      f.Bind.Flags[i].Mut(d) = Boolean(f, Element(a, i));
-  }
-  static TJson WriteBools(const TJsonField& f, const D& d) {
-    TJson a = TJson::array();
-    for (const auto& ref : f.Bind.Flags) a.push_back(ref.Get(d));
     return a;
   }
   static void ReadPin(const TJsonField& f, const TJson* v, D& d) {
@@ -355,23 +423,20 @@ struct TJsonField {
     const bool open = f.Bind.Flag.Get == nullptr || f.Bind.Flag.Get(d);
     return open ? Cp1251ToUtf8(ApnToText(f.Bind.Apn.Get(d))) : std::string();
   }
-  static void ReadCodes(const TJsonField& f, const TJson* v, D& d) {
+  template <std::size_t Bytes>
+  static void ReadHexStrings(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
-    TEventCodes& rows = f.Bind.Codes.Mut(d);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const TJson* e = Element(a, i);
-      if (e != nullptr && !e->is_number_integer()) Fail(f, TJsonShapeError::kNotCode);
-      const long long n = Integer(f, e);
-      if (n < 0 || n > std::numeric_limits<std::uint32_t>::max())
-        Fail(f, TJsonShapeError::kNotCode);
-      rows[i].Code = CodeText(static_cast<unsigned>(n));
+    for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i) {
+      const std::string text = Text(f, Element(a, i), i + 1);
+      if (!text.empty() && !IsHexText(text, 2 * Bytes)) {
+        Fail(f, TJsonShapeError::ElementReason(i + 1, "ожидается пустая строка или строка из " +
+                                                          std::to_string(2 * Bytes) +
+                                                          " шестнадцатеричных цифр"));
+      }
+      f.Bind.Texts[i].Mut(d) = text.empty() ? text : HexEncode(HexDecode(text));
     }
   }
-  static TJson WriteCodes(const TJsonField& f, const D& d) {
-    TJson a = TJson::array();
-    for (const TEventCodeRow& row : f.Bind.Codes.Get(d)) a.push_back(CodeValue(row.Code));
-    return a;
-  }
+  // --- Addresses
   static void ReadAddresses(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Addresses.size(); ++i) {
@@ -390,50 +455,44 @@ struct TJsonField {
       a.push_back(Cp1251ToUtf8(TrimText(ref.Addr.Get(d)) + ":" + TrimText(ref.Port.Get(d))));
     return a;
   }
-  static void ReadSelections(const TJsonField& f, const TJson* v, D& d) {
+  static void ReadPortTexts(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
-      const long long n = Integer(f, Element(a, i));
-      f.Bind.Numbers[i].Mut(d) =
-          n >= f.Bind.Range.Min && n <= f.Bind.Range.Max ? static_cast<int>(n) : -1;
+      const TJson* e = Element(a, i);
+      if (e == nullptr || !e->is_string()) Fail(f, kNotDecimalText);
+      const std::string& text = e->template get_ref<const std::string&>();
+      long long n = 0;
+      if (!DecimalText(text, n)) Fail(f, kNotDecimalText);
+      CheckPort(f, text, i + 1);
+      const auto r = f.Bind.Range;
+      f.Bind.Numbers[i].Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
     }
   }
-  static TJson WriteSelections(const TJsonField& f, const D& d) {
+  static TJson WritePortTexts(const TJsonField& f, const D& d) {
     TJson a = TJson::array();
-    for (const auto& ref : f.Bind.Numbers) a.push_back(ref.Get(d));
+    for (const auto& ref : f.Bind.Numbers) a.push_back(std::to_string(ref.Get(d)));
     return a;
   }
-
-  // KX-22 kinds
-  static TJson WriteRawString(const TJsonField& f, const D& d) {
-    return Cp1251ToUtf8(f.Bind.Text.Get(d));
-  }
-  template <std::size_t Bytes>
-  static void ReadHexStrings(const TJsonField& f, const TJson* v, D& d) {
+  // --- Event codes
+  // One reader for every event-code list; Bounds says what its elements hold.
+  template <const TCodeBounds& Bounds>
+  static void ReadCodes(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
-    for (std::size_t i = 0; i < f.Bind.Texts.size(); ++i) {
-      const std::string text = Text(f, Element(a, i), i + 1);
-      if (!text.empty() && !IsHexText(text, 2 * Bytes)) {
-        Fail(f, TJsonShapeError::ElementReason(i + 1, "ожидается пустая строка или строка из " +
-                                                          std::to_string(2 * Bytes) +
-                                                          " шестнадцатеричных цифр"));
-      }
-      f.Bind.Texts[i].Mut(d) = text.empty() ? text : HexEncode(HexDecode(text));
+    TEventCodes& rows = f.Bind.Codes.Mut(d);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const TJson* e = Element(a, i);
+      if (e != nullptr && !e->is_number_integer()) Fail(f, Bounds.Reason);
+      const long long n = Integer(f, e);
+      if (n < 0 || n > Bounds.Max) Fail(f, Bounds.Reason);
+      rows[i].Code = CodeText(static_cast<unsigned>(n));
     }
   }
-
-  // KX-81 kinds
-  static constexpr const char* kNotRecord = "Ожидается объект в элементе ";
-  static constexpr const char* kMissingRecord = "Отсутствует обязательный элемент ";
-  static constexpr const char* kNotDecimalText = "Ожидается строка с десятичным числом";
-  static constexpr const char* kNotByteCode = "Ожидается код события: целое число от 0 до 255";
-
-  static int SelectionOf(long long n, int count) {
-    return n >= -1 && n < count ? static_cast<int>(n) : -1;
+  static TJson WriteCodes(const TJsonField& f, const D& d) {
+    TJson a = TJson::array();
+    for (const TEventCodeRow& row : f.Bind.Codes.Get(d)) a.push_back(CodeValue(row.Code));
+    return a;
   }
-  static void ReadIndex(const TJsonField& f, const TJson* v, D& d) {
-    f.Bind.Number.Mut(d) = SelectionOf(Integer(f, v), f.Bind.Range.Max + 1);
-  }
+  // --- Records
   static void ReadIndexRecords(const TJsonField& f, const TJson* v, D& d) {
     const TJson& a = Array(f, v);
     for (std::size_t i = 0; i < f.Bind.Records.size(); ++i) {
@@ -461,66 +520,6 @@ struct TJsonField {
       a.push_back(std::move(record));
     }
     return a;
-  }
-  // Decimal digits with an optional leading minus, and nothing else; a
-  // value beyond long long saturates (it is clamped to a range anyway).
-  static bool DecimalText(const std::string& text, long long& value) {
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-      return false;
-    constexpr long long kMax = std::numeric_limits<long long>::max();
-    value = 0;
-    for (const char c : digits) value = value > (kMax - 9) / 10 ? kMax : value * 10 + (c - '0');
-    if (negative) value = -value;
-    return true;
-  }
-  static void ReadPortTexts(const TJsonField& f, const TJson* v, D& d) {
-    const TJson& a = Array(f, v);
-    for (std::size_t i = 0; i < f.Bind.Numbers.size(); ++i) {
-      const TJson* e = Element(a, i);
-      if (e == nullptr || !e->is_string()) Fail(f, kNotDecimalText);
-      const std::string& text = e->template get_ref<const std::string&>();
-      long long n = 0;
-      if (!DecimalText(text, n)) Fail(f, kNotDecimalText);
-      CheckPort(f, text, i + 1);
-      const auto r = f.Bind.Range;
-      f.Bind.Numbers[i].Mut(d) = static_cast<int>(std::clamp<long long>(n, r.Min, r.Max));
-    }
-  }
-  static TJson WritePortTexts(const TJsonField& f, const D& d) {
-    TJson a = TJson::array();
-    for (const auto& ref : f.Bind.Numbers) a.push_back(std::to_string(ref.Get(d)));
-    return a;
-  }
-  static void ReadHexNumber(const TJsonField& f, const TJson* v, D& d) {
-    if (v != nullptr && !v->is_number_integer()) Fail(f, TJsonShapeError::kNotInteger);
-    const long long n = Integer(f, v);
-    const int max = f.Bind.Range.Max;
-    if (n < 0 || n > max)
-      Fail(f, std::string("Ожидается целое число от 0 до ") + std::to_string(max));
-    std::string text;
-    if (n != 0) {
-      text = CodeText(static_cast<unsigned>(n));
-      const std::size_t digits = CodeText(static_cast<unsigned>(max)).size();
-      if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-    }
-    f.Bind.Text.Mut(d) = text;
-  }
-  static TJson WriteHexNumber(const TJsonField& f, const D& d) {
-    const std::string& text = f.Bind.Text.Get(d);
-    return text.empty() ? 0u : CodeValue(text);
-  }
-  static void ReadByteCodes(const TJsonField& f, const TJson* v, D& d) {
-    const TJson& a = Array(f, v);
-    TEventCodes& rows = f.Bind.Codes.Mut(d);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const TJson* e = Element(a, i);
-      if (e != nullptr && !e->is_number_integer()) Fail(f, kNotByteCode);
-      const long long n = Integer(f, e);
-      if (n < 0 || n > 0xFF) Fail(f, kNotByteCode);
-      rows[i].Code = CodeText(static_cast<unsigned>(n));
-    }
   }
 };
 

@@ -29,8 +29,6 @@ class IKXConfig {
   virtual std::string JsonError() const { return {}; }
   // The configuration as JSON text; deterministic and free of side effects.
   virtual std::string ToJson() = 0;
-  // A key notification: "<key>" + the value as the device sent it.
-  virtual void KeyEvent(const std::string& notification) = 0;
 };
 
 // A text that does not fit its image field. The configuration is not written;

@@ -1,5 +1,6 @@
 // The frame registry: the one place that maps an editor kind to the
-// constructor of its frame. Adding an editor adds its line here.
+// constructor of its frame. Adding an editor adds its line here (and its card
+// line in editors/model_cards.cpp).
 #pragma once
 
 #include "editors/editor_select.h"

@@ -6,9 +6,6 @@
 
 namespace {
 
-const char* const kModels[] = {"KX-21", "KX-22", "KX-41", "KX-42",
-                               "KX-43", "KX-44", "KX-81", "KX-82"};
-
 // "9.10" -> 9, 10.
 bool Split(const std::string& version, std::uint8_t& major, std::uint8_t& minor) {
   const std::size_t dot = version.find('.');
@@ -40,7 +37,8 @@ TVersions DemoVersions(const std::string& model) {
 
 std::string DemoModels() {
   std::string names;
-  for (const char* model : kModels) names += (names.empty() ? "" : ", ") + std::string(model);
+  for (const TCardLine& line : ModelCards())
+    names += (names.empty() ? "" : ", ") + std::string(line.Card->Name);
   return names;
 }
 

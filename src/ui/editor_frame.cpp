@@ -34,14 +34,15 @@ std::string TModelFrame::ToDevice() {
   // A text the model did not take would be written as it was before: the
   // write is refused, naming the field.
   if (const QLineEdit* edit = FBinder.FirstUnwritable())
-    throw std::runtime_error("Поле «" + FieldCaption(*edit).toStdString() + "»: " +
-                             edit->toolTip().toStdString() + " Конфигурация не записана.");
+    throw std::runtime_error("Поле «" + FieldCaption(*edit).toStdString() +
+                             "»: " + edit->toolTip().toStdString() + " Конфигурация не записана.");
   return Config().ToDevice();
 }
 
 QString TModelFrame::FieldCaption(const QWidget& control) const {
   for (const QLabel* label : findChildren<QLabel*>())
-    if (label->buddy() == &control) return label->text().remove('&').remove(QRegularExpression(":\\s*$"));
+    if (label->buddy() == &control)
+      return label->text().remove('&').remove(QRegularExpression(":\\s*$"));
   if (!control.accessibleName().isEmpty()) return control.accessibleName();
   return control.objectName();
 }
@@ -57,9 +58,4 @@ bool TModelFrame::FromJson(const std::string& text) {
 std::string TModelFrame::ToJson() {
   TakePendingEdit();
   return Config().ToJson();
-}
-
-void TModelFrame::KeyEvent(const std::string& notification) {
-  Config().KeyEvent(notification);
-  ShowModel();
 }

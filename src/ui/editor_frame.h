@@ -16,6 +16,9 @@ class TEditorFrame : public QFrame, public IKXConfig {
   Q_OBJECT
  public:
   using QFrame::QFrame;
+  // A key notification: "<key>" + the value as the device sent it. Only a
+  // frame that stores keys asks the technician about it; the others let it go.
+  virtual void KeyEvent(const std::string& /*notification*/) {}
 };
 
 // A frame over a configuration model: its code is its layout, its binding
@@ -39,7 +42,6 @@ class TModelFrame : public TEditorFrame {
   bool FromJson(const std::string& text) override;
   std::string JsonError() const override { return FJsonError; }
   std::string ToJson() override;
-  void KeyEvent(const std::string& notification) override;
 
   // The binding table, for tests that check it.
   const TBinder& Binding() const { return FBinder; }

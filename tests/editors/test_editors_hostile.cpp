@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
@@ -15,14 +16,19 @@
 
 namespace {
 
-const char* const kFixtures[] = {"kx21_full.cfg", "kx22_full.cfg", "kx41_full.cfg",
-                                 "kx42_full.cfg", "kx43_full.cfg", "kx44_full.cfg",
-                                 "kx81_full.cfg", "kx82_full.cfg"};
+// Every card's fixture file.
+std::vector<std::string> FixtureFiles() {
+  std::vector<std::string> files;
+  for (const TCardLine& line : ModelCards())
+    files.push_back(std::string(line.Card->Fixture) + ".cfg");
+  return files;
+}
+const std::vector<std::string> kFixtures = FixtureFiles();
 
 TEST(HostileFiles, EveryMemberOfTheWrongTypeIsRefusedByName) {
   const nlohmann::ordered_json others[] = {
       7, "x", nlohmann::ordered_json::array(), nlohmann::ordered_json::object(), nullptr, true};
-  for (const char* name : kFixtures) {
+  for (const std::string& name : kFixtures) {
     SCOPED_TRACE(name);
     const std::string text = Fixture(name);
     const TVersions versions = ReadFileVersions(text);

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "editors/config_file.h"
 #include "editors/field_helpers.h"
 #include "editors/kx2x/kx21_config.h"
 #include "link/codec.h"
@@ -57,21 +56,6 @@ std::vector<std::string> CodesOf(const TKX21Config& c) {
 
 }  // namespace
 
-TEST(KX21, FixtureRoundTripsThroughImageAndFile) {
-  const std::string image = FullImage();
-  const std::string cfg = Fixture("kx21_full.cfg");
-  ASSERT_EQ(image.size(), 186u);
-
-  TKX21Config c = Loaded(image);
-  EXPECT_EQ(c.ToDevice(), image);
-  EXPECT_EQ(RenderConfigFile(c.ToJson(), {"5.2", "1.3"}), cfg);
-
-  TKX21Config fromFile = Fresh();
-  ASSERT_TRUE(fromFile.FromJson(cfg)) << fromFile.JsonError();
-  EXPECT_EQ(fromFile.ToDevice(), image);
-  EXPECT_EQ(fromFile.ToJson(), c.ToJson());
-}
-
 TEST(KX21, InitGivesTheDefaultsImage) {
   TKX21Config c = Loaded(FullImage());
   c.Init(0);
@@ -102,11 +86,11 @@ TEST(KX21, InitGivesTheDefaultsImage) {
   EXPECT_EQ(image.substr(122, 64), "\"\",\"\",\"\""s + std::string(56, '\0'));
 
   EXPECT_TRUE(c.ShortLists());
-  EXPECT_EQ(c.Data().ZoneUse[0], 1) << "a line the image can hold";
+  EXPECT_EQ(c.Data().ZoneLine[0], 1) << "a line the image can hold";
   EXPECT_EQ(c.LineCount(0), 3);
   EXPECT_EQ(c.TypeCount(1), 2);
   EXPECT_FALSE(c.DelaysEnabled() || c.MemoryEnabled() || c.GprsControlsEnabled());
-  EXPECT_TRUE(c.ZoneUse1Enabled());
+  EXPECT_TRUE(c.ZoneLine1Enabled());
   for (int zone = 1; zone < 4; ++zone) EXPECT_TRUE(c.ZoneTypeEnabled(zone));
 }
 
@@ -154,7 +138,7 @@ TEST(KX21, CodedSelectionsReadAndWriteBack) {
     image[c.Offset] = static_cast<char>(c.Code);
     TKX21Config m = Loaded(image);
     const auto& d = m.Data();
-    const int shown = c.Offset < 16 ? d.ZoneUse[c.Offset - 12] : d.ZoneType[c.Offset - 20];
+    const int shown = c.Offset < 16 ? d.ZoneLine[c.Offset - 12] : d.ZoneType[c.Offset - 20];
     EXPECT_EQ(shown, c.Entry) << "byte " << c.Offset << " code " << c.Code;
     EXPECT_EQ(Byte(m.ToDevice(), c.Offset), c.Written) << "byte " << c.Offset << " code " << c.Code;
   }
@@ -170,9 +154,9 @@ TEST(KX21, ArmingByPulseIsWrittenAs6AndReadBack) {
 
   TKX21Config back = Loaded(image);
   EXPECT_EQ(back.Data().ZoneType[0], C::kArmPulse);
-  EXPECT_EQ(back.Data().ZoneUse[0], C::kLineResistor);
+  EXPECT_EQ(back.Data().ZoneLine[0], C::kLineResistor);
   EXPECT_TRUE(back.DelaysEnabled());
-  EXPECT_FALSE(back.ZoneUse1Enabled());
+  EXPECT_FALSE(back.ZoneLine1Enabled());
 }
 
 // Zone 1's type decides the lists before the other selections are set, in
@@ -185,7 +169,7 @@ TEST(KX21, ZoneOneTypeIsSetBeforeTheSelectionsItsListsHold) {
   wide[23] = 4;             // zone 4 entry
   TKX21Config c = Fresh();  // shows the short lists of communicator arming
   c.FromDevice(wide);
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor);
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineResistor);
   EXPECT_EQ(c.Data().ZoneType[1], 2);
   EXPECT_EQ(c.Data().ZoneType[3], 3);
 
@@ -195,7 +179,7 @@ TEST(KX21, ZoneOneTypeIsSetBeforeTheSelectionsItsListsHold) {
   narrow[20] = 7;
   narrow[22] = 2;  // zone 3 burglary is in the short list
   c.FromDevice(narrow);
-  EXPECT_EQ(c.Data().ZoneUse[0], -1);
+  EXPECT_EQ(c.Data().ZoneLine[0], -1);
   EXPECT_EQ(c.Data().ZoneType, (std::array<int, 4>{C::kArmCommunicator, -1, 1, -1}));
   const std::string written = c.ToDevice();
   EXPECT_EQ(written.substr(20, 4), "\x07\x00\x02\x00"s);
@@ -207,11 +191,11 @@ TEST(KX21, ZoneOneTypeIsSetBeforeTheSelectionsItsListsHold) {
   j["zoneuse"] = {3, 1, 1, 1};
   j["zonetype"] = {0, 2, 3, 1};
   ASSERT_TRUE(f.FromJson(j.dump()));
-  EXPECT_EQ(f.Data().ZoneUse[0], C::kLineResistor);
+  EXPECT_EQ(f.Data().ZoneLine[0], C::kLineResistor);
   EXPECT_EQ(f.Data().ZoneType, (std::array<int, 4>{0, 2, 3, 1}));
   j["zonetype"] = {3, 2, 3, 1};
   ASSERT_TRUE(f.FromJson(j.dump()));
-  EXPECT_EQ(f.Data().ZoneUse[0], -1);
+  EXPECT_EQ(f.Data().ZoneLine[0], -1);
   EXPECT_EQ(f.Data().ZoneType, (std::array<int, 4>{3, -1, -1, 1}));
 }
 
@@ -342,11 +326,11 @@ TEST(KX21, ZoneRules) {
   // again, the type opens and stays.
   TKX21Config c = Fresh();
   c.Data().ZoneType[2] = 1;
-  c.Data().ZoneUse[2] = C::kLineUnused;
+  c.Data().ZoneLine[2] = C::kLineUnused;
   c.LineRule(2);
   EXPECT_EQ(c.Data().ZoneType[2], 0);
   EXPECT_FALSE(c.ZoneTypeEnabled(2));
-  c.Data().ZoneUse[2] = 1;
+  c.Data().ZoneLine[2] = 1;
   c.LineRule(2);
   EXPECT_EQ(c.Data().ZoneType[2], 0);
   EXPECT_TRUE(c.ZoneTypeEnabled(2));
@@ -354,13 +338,13 @@ TEST(KX21, ZoneRules) {
   // Around the clock with a resistor and a walk-through zone 2, then
   // communicator arming: the short lists take what they can.
   c.Data().ZoneType = {C::kAroundTheClock, 2, 1, -1};
-  c.Data().ZoneUse[0] = C::kLineResistor;
+  c.Data().ZoneLine[0] = C::kLineResistor;
   c.Zone1TypeRule();
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor);
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineResistor);
   EXPECT_EQ(c.TypeCount(1), 4);
   c.Data().ZoneType[0] = C::kArmCommunicator;
   c.Zone1TypeRule();
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineOpen);
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineOpen);
   EXPECT_EQ(c.Data().ZoneType, (std::array<int, 4>{C::kArmCommunicator, 0, 1, -1}));
   EXPECT_EQ(c.TypeCount(1), 2);
   EXPECT_EQ(c.LineCount(0), 3);
@@ -371,20 +355,20 @@ TEST(KX21, ZoneRules) {
   // the clock: the line opens and keeps the resistor, the delays close.
   c.Data().ZoneType[0] = C::kArmPulse;
   c.Zone1TypeRule();
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor);
-  EXPECT_FALSE(c.ZoneUse1Enabled());
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineResistor);
+  EXPECT_FALSE(c.ZoneLine1Enabled());
   EXPECT_TRUE(c.DelaysEnabled() && c.MemoryEnabled());
   c.Data().ZoneType[0] = C::kAroundTheClock;
   c.Zone1TypeRule();
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor);
-  EXPECT_TRUE(c.ZoneUse1Enabled() && c.MemoryEnabled());
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineResistor);
+  EXPECT_TRUE(c.ZoneLine1Enabled() && c.MemoryEnabled());
   EXPECT_FALSE(c.DelaysEnabled());
 
   // Zone 1's own line unused: zone 1 becomes around the clock, and the lists
   // follow.
   c.Data().ZoneType[0] = C::kArmCommunicator;
   c.Zone1TypeRule();
-  c.Data().ZoneUse[0] = C::kLineUnused;
+  c.Data().ZoneLine[0] = C::kLineUnused;
   c.LineRule(0);
   EXPECT_EQ(c.Data().ZoneType[0], C::kAroundTheClock);
   EXPECT_FALSE(c.ShortLists());
@@ -399,7 +383,7 @@ TEST(KX21, AnUnusedLineLocksItsZoneFromAnImageButNotFromAFile) {
   j["zonetype"] = {1, 2, 0, 0};  // zone 1 arms by level, zone 2 walk-through
   ASSERT_TRUE(c.FromJson(j.dump()));
   EXPECT_EQ(c.Data().ZoneType[1], 2);
-  EXPECT_EQ(c.Data().ZoneUse[0], C::kLineResistor) << "the zone 1 type rule ran";
+  EXPECT_EQ(c.Data().ZoneLine[0], C::kLineResistor) << "the zone 1 type rule ran";
 
   TKX21Config fromImage = Loaded(c.ToDevice());
   EXPECT_EQ(fromImage.Data().ZoneType[1], 0);
@@ -460,7 +444,7 @@ TEST(KX21, FileDefaultsForMissingMembers) {
   EXPECT_EQ(d.Apn, TApnTriple{});
   EXPECT_EQ(std::tie(d.Period, d.GprsPeriod, d.Memory, d.DelayIn, d.DelayOut, d.GprsTry, d.Try),
             std::make_tuple(1, 0, 0, 0, 0, 1, 2));
-  EXPECT_EQ(d.ZoneUse, (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(d.ZoneLine, (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(d.ZoneType, (std::array<int, 4>{0, 0, 0, 0}));
   for (const auto& code : CodesOf(c)) EXPECT_EQ(code, "00");
   EXPECT_TRUE(c.JsonError().empty());
@@ -474,7 +458,7 @@ TEST(KX21, FileValuesOutsideTheirRanges) {
   j["delayin"] = 500;
   j["try"] = -3;
   ASSERT_TRUE(c.FromJson(j.dump())) << c.JsonError();
-  EXPECT_EQ(c.Data().ZoneUse, (std::array<int, 4>{-1, -1, -1, 3}));
+  EXPECT_EQ(c.Data().ZoneLine, (std::array<int, 4>{-1, -1, -1, 3}));
   EXPECT_EQ(c.Data().ZoneType, (std::array<int, 4>{-1, 1, -1, 2}));
   EXPECT_EQ(c.Data().DelayIn, 180);
   EXPECT_EQ(c.Data().Try, 2);

@@ -134,7 +134,7 @@ TEST(KX22, DefaultsImage) {
 
   const TKX22Data& d = c.Data();
   EXPECT_EQ(d.ZoneType, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(d.ZoneUse, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_EQ(d.ZoneLine, (std::array<int, 3>{1, 1, 1}));
   EXPECT_EQ(d.Keys, TKeys{});
   EXPECT_EQ(Fresh(1).ToDevice().substr(300),
             "\0"
@@ -216,7 +216,7 @@ TEST(KX22, CodedBytesReadAndWriteBack) {
   };
   auto shown = [](const TKX22Data& d) {
     return "tamper " + std::to_string(d.Tamper) + " tones " + std::to_string(d.Tones) + " types " +
-           std::to_string(d.ZoneType[1]) + " lines " + std::to_string(d.ZoneUse[2]);
+           std::to_string(d.ZoneType[1]) + " lines " + std::to_string(d.ZoneLine[2]);
   };
   const std::string base = Fresh(0).ToDevice();  // tones off, tamper off
   const TCase cases[] = {
@@ -257,7 +257,7 @@ TEST(KX22, ZonesKeepTheirTypesAndTheEntryDelayItsRange) {
   image[12] = 100;
   const TKX22Config c = Loaded(image, 0);
   EXPECT_EQ(c.Data().ZoneType[1], 2);
-  EXPECT_EQ(c.Data().ZoneUse[1], C::kLineUnused);
+  EXPECT_EQ(c.Data().ZoneLine[1], C::kLineUnused);
   EXPECT_EQ(c.Data().DelayIn, 45);
 }
 

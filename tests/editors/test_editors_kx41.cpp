@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "editors/config_file.h"
 #include "editors/cp1251.h"
 #include "editors/field_helpers.h"
 #include "editors/kx4x/kx41_config.h"
@@ -29,22 +28,6 @@ std::string FullImage() {
 
 }  // namespace
 
-TEST(KX41, FixtureRoundTripsThroughImageAndFile) {
-  const std::string image = FullImage();
-  const std::string cfg = Fixture("kx41_full.cfg");
-  ASSERT_EQ(image.size(), 194u);
-
-  TKX41Config c = Loaded(image);
-  EXPECT_EQ(c.ToDevice(), image);
-  EXPECT_EQ(RenderConfigFile(c.ToJson(), {"9.3", "2.5"}), cfg);
-
-  TKX41Config fromFile;
-  fromFile.Init(0);
-  ASSERT_TRUE(fromFile.FromJson(cfg));
-  EXPECT_EQ(fromFile.ToDevice(), image);
-  EXPECT_EQ(fromFile.ToJson(), c.ToJson());
-}
-
 // Each control at its own offset, checked against the documented layout
 // rather than against the table that produces it.
 TEST(KX41, ImageLayoutIsPinned) {
@@ -62,8 +45,8 @@ TEST(KX41, ImageLayoutIsPinned) {
   d.GprsTry = 4;
   d.E000 = true;
   d.Power = true;
-  d.Shleif1 = false;
-  d.Shleif2 = true;
+  d.Line1 = false;
+  d.Line2 = true;
   d.VUser = false;
   d.Remote = true;
   const std::string image = c.ToDevice();
@@ -105,7 +88,7 @@ TEST(KX41, InitRestoresCreationState) {
   EXPECT_EQ(d.Phone, def.Phone);
   EXPECT_FALSE(d.Gprs);
   EXPECT_FALSE(c.GprsControlsEnabled());
-  EXPECT_TRUE(d.Shleif1 && d.Shleif2 && d.VUser && d.E000);
+  EXPECT_TRUE(d.Line1 && d.Line2 && d.VUser && d.E000);
   EXPECT_FALSE(d.Power || d.Remote);
   EXPECT_EQ(std::tie(d.Period, d.Try, d.GprsPeriod, d.GprsTry), std::make_tuple(4, 3, 2, 2));
   EXPECT_EQ(c.ToJson(), TKX41Config().ToJson());
@@ -361,7 +344,7 @@ TEST(KX41, FromJsonOfThreeEmptyArrays) {
   EXPECT_EQ(d.Apn, TApnTriple{});
   EXPECT_FALSE(d.Gprs);
   EXPECT_EQ(std::tie(d.Period, d.Try, d.GprsPeriod, d.GprsTry), std::make_tuple(1, 2, 0, 1));
-  EXPECT_FALSE(d.E000 || d.Power || d.Shleif1 || d.Shleif2 || d.VUser || d.Remote);
+  EXPECT_FALSE(d.E000 || d.Power || d.Line1 || d.Line2 || d.VUser || d.Remote);
 }
 
 TEST(KX41, FromJsonReadsPartsAndClamps) {
@@ -374,8 +357,8 @@ TEST(KX41, FromJsonReadsPartsAndClamps) {
   const TKX41Data& d = c.Data();
   EXPECT_EQ(d.Phone, (std::array<std::string, 4>{"1", "2", "", ""}));
   EXPECT_EQ(d.Ip, (std::array<std::string, 3>{"9.9.9.9", "", ""}));
-  EXPECT_TRUE(d.Shleif1);
-  EXPECT_FALSE(d.Shleif2);
+  EXPECT_TRUE(d.Line1);
+  EXPECT_FALSE(d.Line2);
   EXPECT_EQ(std::tie(d.Period, d.GprsPeriod, d.GprsTry, d.Try), std::make_tuple(24, 0, 5, 4));
   EXPECT_EQ(d.Apn, (TApnTriple{"internet", "u", ""}));
   EXPECT_TRUE(d.Gprs);

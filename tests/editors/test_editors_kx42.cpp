@@ -21,7 +21,7 @@ TKX42Config Made(int variant) {
 void Fill(TKX42Data& d) {
   d.Pin = "4321";
   d.Remote = d.Gprs = true;
-  d.Shleif1 = false;
+  d.Line1 = false;
   d.Tamper = d.Power = true;
   d.AutoRestore = true;
   d.AutoRestoreTime = 15;
@@ -109,8 +109,7 @@ TEST(KX42, AutoRestoreByteOnlyWhereTheDeviceHasTheOption) {
   }
   TKX42Config c = Made(1);
   c.FromDevice(std::string(154, '\0'));
-  c.Data().AutoRestore = true;
-  c.AutoRestoreClick();
+  c.Data().AutoRestore = true;  // ticking it changes nothing else
   EXPECT_EQ(Byte(c.ToDevice(), 153), 10u);
 }
 
@@ -123,8 +122,8 @@ TEST(KX42, AutoRestoreIsReadFromFilesInVariant1Only) {
     ASSERT_TRUE(c.FromJson(file));
     EXPECT_EQ(c.Data().AutoRestore, variant == 1);
     EXPECT_EQ(c.Data().AutoRestoreTime, variant == 1 ? 12 : 10);
-    EXPECT_TRUE(c.Data().Shleif1);
-    EXPECT_FALSE(c.Data().Shleif2);  // one element leaves loop 2 clear
+    EXPECT_TRUE(c.Data().Line1);
+    EXPECT_FALSE(c.Data().Line2);  // one element leaves loop 2 clear
   }
   TKX42Config c = Made(1);
   c.Data().AutoRestoreTime = 17;
@@ -155,7 +154,6 @@ TEST(KX42, GprsRuleAndRefusals) {
   ASSERT_TRUE(c.FromJson(R"({"phone": [], "ip": [], "shleif": [], "guse": true})"));
   EXPECT_TRUE(c.Enabled(TKX42Control::GprsSettings));
   c.Data().Gprs = false;
-  c.GPRSClick();
   EXPECT_FALSE(c.Enabled(TKX42Control::GprsSettings));
 
   const TKX42Data before = c.Data();

@@ -35,7 +35,7 @@ void Fill(TKX43Data& d) {
   d.DscAddressValue = 6;
   d.OpenDoorGroup1 = 12;
   d.OpenDoorGroup2 = 64;
-  d.Shleif1 = false;
+  d.Line1 = false;
   d.Tamper = d.Power = true;
   d.Period = 9;
   d.Try = 5;
@@ -232,12 +232,7 @@ TEST(KX43, ObjectNumberKeepsSixCharacters) {
   c.FromDevice(image);
   EXPECT_EQ(c.Data().GprsObjectId, "876543");
   EXPECT_EQ(c.ToDevice().substr(154, 7), "876543\0"s);
-
-  EXPECT_TRUE(TKX43Config::GprsObjectIdKeyAccepted('5', 5, 0));
-  EXPECT_FALSE(TKX43Config::GprsObjectIdKeyAccepted('5', 6, 0));
-  EXPECT_TRUE(TKX43Config::GprsObjectIdKeyAccepted('5', 6, 2));
-  EXPECT_TRUE(TKX43Config::GprsObjectIdKeyAccepted('\b', 6, 0));
-  EXPECT_FALSE(TKX43Config::GprsObjectIdKeyAccepted('a', 0, 0));
+  // What the edit takes as typed: KX4xFrames.Kx43Switches.
 }
 
 TEST(KX43, OptionSwitchesResetTheirValues) {
@@ -252,8 +247,8 @@ TEST(KX43, OptionSwitchesResetTheirValues) {
     c.DscAddressClick();
     EXPECT_EQ(c.Data().DscAddressValue, 4);
   }
-  c.Data().AutoRestoreTime = 9;
-  c.AutoRestoreClick();
+  c.Data().AutoRestoreTime = 9;  // the auto-restore switch resets nothing
+  c.Data().AutoRestore = true;
   EXPECT_EQ(c.Data().AutoRestoreTime, 9);
 }
 
@@ -329,11 +324,9 @@ TEST(KX43, GprsRuleGovernsInternetAndObjectNumber) {
   EXPECT_FALSE(c.Enabled(TCt::ObjectId));
   EXPECT_FALSE(c.Enabled(TCt::GprsSettings));
   c.Data().Gprs = true;
-  c.GPRSClick();
   EXPECT_TRUE(c.Enabled(TCt::Internet));
   EXPECT_TRUE(c.Enabled(TCt::ObjectId));
   c.Data().GprsPublicTCP = false;
-  c.GprsPublicTCPClick();
   EXPECT_FALSE(c.Enabled(TCt::ObjectId));
 }
 

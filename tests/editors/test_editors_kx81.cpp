@@ -101,7 +101,7 @@ TEST(KX81, FixtureDataAsTheTechnicianSeesIt) {
 
   const TKX81Data d82 = Loaded(FullImage(Fl::KX82), Fl::KX82).Data();
   EXPECT_EQ(d82.KeyType, 1) << "byte 2 is the KX-82's second keypad";
-  EXPECT_FALSE(d82.Quawk);
+  EXPECT_FALSE(d82.Squawk);
 }
 
 TEST(KX81, InitGivesTheDefaults) {
@@ -116,7 +116,7 @@ TEST(KX81, InitGivesTheDefaults) {
     EXPECT_TRUE(c.ZoneListsEnabled(3));
     EXPECT_FALSE(c.GprsPageVisible());
     EXPECT_EQ(c.KeyTypeWarning(), flavour == Fl::KX82);
-    EXPECT_EQ(c.QuawkVisible(), flavour == Fl::KX82);
+    EXPECT_EQ(c.SquawkVisible(), flavour == Fl::KX82);
     EXPECT_EQ(c.KeyTypeItems().size(), flavour == Fl::KX82 ? 3u : 2u);
 
     const std::string image = c.ToDevice();
@@ -243,7 +243,7 @@ TEST(KX81, SingleBytesReadAndWriteBack) {
       {Fl::KX81, 0x052, 1, 0, 1},
       {Fl::KX81, 0x052, 2, 1, 0},
       // "Квак": reserved on the KX-81, exactly 1 on the KX-82.
-      {Fl::KX81, 0x19F, 1, 1, 0},  // Quawk keeps its default, unwritten
+      {Fl::KX81, 0x19F, 1, 1, 0},  // Squawk keeps its default, unwritten
       {Fl::KX82, 0x19F, 1, 1, 1},
       {Fl::KX82, 0x19F, 2, 0, 0},
       {Fl::KX82, 0x19F, 0, 0, 0},
@@ -257,7 +257,7 @@ TEST(KX81, SingleBytesReadAndWriteBack) {
     if (offset < 0x028) {
       const std::size_t record = offset / 4;
       const TKX81Zone& z = d.Zones[record < 4 ? record : record - 4];
-      const int columns[] = {z.Conn, z.Mem, z.Silent, z.Type};
+      const int columns[] = {z.Line, z.Mem, z.Silent, z.Type};
       return record >= 4 && record < 8 ? 0 : columns[offset % 4];
     }
     switch (offset) {
@@ -276,7 +276,7 @@ TEST(KX81, SingleBytesReadAndWriteBack) {
       case 0x052:
         return d.SilentKey;
       case 0x19F:
-        return d.Quawk;
+        return d.Squawk;
       default:
         return 0;
     }
@@ -493,7 +493,7 @@ TEST(KX81, KeypadRuleOfEachFlavour) {
     EXPECT_EQ(m.Data().Zones[3], (TKX81Zone{3, 2, 1, 0})) << "zones 1-4 do not hang on the keypad";
   }
   TKX81Config m = Fresh();
-  for (int zone = 0; zone < 6; ++zone) EXPECT_EQ(m.ZoneConnEnabled(zone), zone < 4) << zone;
+  for (int zone = 0; zone < 6; ++zone) EXPECT_EQ(m.ZoneLineEnabled(zone), zone < 4) << zone;
 }
 
 TEST(KX81, ProtocolAndGprsRules) {
@@ -502,8 +502,8 @@ TEST(KX81, ProtocolAndGprsRules) {
   c.Data().Protocol = 0;
   c.ProtocolChange();
   EXPECT_EQ(c.Data().ProtocolGPRS, C::kProtocolGprsUdp);
-  EXPECT_TRUE(c.CodesPageVisible());
-  EXPECT_FALSE(c.IdEnabled() || c.ProtocolGPRSEnabled());
+  // The frame keeps edtID and cbxProtocolGPRS closed and the codes page
+  // shown whatever the protocol (KX81Frame.AfterInit, ProtocolChangeKeepsIdClosed).
 
   // The GPRS page follows the box; its values travel either way.
   c.Data().IP = {"10.0.0.1", "10.0.0.2"};
@@ -758,18 +758,18 @@ TEST(KX81, KX82FileDifferences) {
   TKX81Config kx82 = Fresh(Fl::KX82);
   ASSERT_TRUE(kx82.FromJson(kx81.ToJson())) << kx82.JsonError();
   EXPECT_EQ(kx82.KeyTypeItems()[std::size_t(kx82.Data().KeyType)], std::string("SATEL CA4"));
-  EXPECT_FALSE(kx82.Data().Quawk);
+  EXPECT_FALSE(kx82.Data().Squawk);
 
   // "isSquawk" is the KX-82's alone.
   TJson j = JsonOf(kx82);
   j["isSquawk"] = true;
   TKX81Config back81 = Fresh(Fl::KX81);
-  back81.Data().Quawk = false;
+  back81.Data().Squawk = false;
   ASSERT_TRUE(back81.FromJson(j.dump()));
-  EXPECT_FALSE(back81.Data().Quawk);
+  EXPECT_FALSE(back81.Data().Squawk);
   EXPECT_FALSE(JsonOf(back81).contains("isSquawk"));
   ASSERT_TRUE(kx82.FromJson(j.dump()));
-  EXPECT_TRUE(kx82.Data().Quawk);
+  EXPECT_TRUE(kx82.Data().Squawk);
   EXPECT_EQ(Byte(kx82.ToDevice(), 0x19F), 1u);
 }
 

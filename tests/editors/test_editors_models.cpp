@@ -1,14 +1,19 @@
-// What every editor promises alike, over every model and every variant the
-// selection rules hand out: the checksum of a device reply, and that a
-// configuration survives a trip to the device and back.
+// What every editor promises alike, over every card and every variant the
+// selection rules hand out: the fixtures decode and encode byte for byte, the
+// image lengths, the checksum of a device reply, refusals that change nothing,
+// a stable ToJson, and that a configuration survives a trip to the device and
+// back. Each model's own file keeps only what is its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "editors/config_file.h"
 #include "editors/editor_select.h"
 #include "editors/field_ref.h"
 #include "editors/kx_config.h"
@@ -17,23 +22,25 @@
 
 namespace {
 
-// Each editor with a model, the variants ChooseEditor gives it (the KX-41 and
-// the KX-42 also get those of hardware 9.10), and its fixture pair.
+// Each editor's card and the variants ChooseEditor gives it (the KX-41 and
+// the KX-42 also get those of hardware 9.10).
 struct TEditorCase {
   TEditorKind Kind;
+  const TModelCard* Card;
   std::vector<int> Variants;
-  const char* Fixture;  // "<name>.bin" and "<name>.cfg"
 };
-const TEditorCase kEditors[] = {
-    {TEditorKind::KX21, {0}, "kx21_full"},
-    {TEditorKind::KX22, {0, 1}, "kx22_full"},
-    {TEditorKind::KX41, {0, 2, 3}, "kx41_full"},
-    {TEditorKind::KX42, {0, 1, 2, 3}, "kx42_full"},
-    {TEditorKind::KX43, {0, 1, 2, 3, 20, 21}, "kx43_full"},
-    {TEditorKind::KX44, {2, 3}, "kx44_full"},
-    {TEditorKind::KX81, {0}, "kx81_full"},
-    {TEditorKind::KX82, {0}, "kx82_full"},
-};
+
+std::vector<TEditorCase> EditorCases() {
+  std::vector<TEditorCase> cases;
+  for (const TCardLine& line : ModelCards()) {
+    TEditorCase e{line.Kind, line.Card, {}};
+    for (const TEditorVariant& v : EditorVariants())
+      if (v.Choice.Kind == line.Kind) e.Variants.push_back(v.Choice.Variant);
+    cases.push_back(e);
+  }
+  return cases;
+}
+const std::vector<TEditorCase> kEditors = EditorCases();
 
 std::unique_ptr<IKXConfig> Made(TEditorKind kind, int variant) {
   std::unique_ptr<IKXConfig> model = CreateConfigModel(kind);
@@ -49,8 +56,8 @@ std::string Label(TEditorKind kind, int variant) {
 // model is the start of its longer one.
 std::string FixtureImage(const TEditorCase& e, int variant) {
   const std::size_t size = Made(e.Kind, variant)->ToDevice().size();
-  const std::string image = Fixture(std::string(e.Fixture) + ".bin");
-  EXPECT_GE(image.size(), size) << e.Fixture;
+  const std::string image = Fixture(std::string(e.Card->Fixture) + ".bin");
+  EXPECT_GE(image.size(), size) << e.Card->Fixture;
   return image.substr(0, size);
 }
 
@@ -115,7 +122,7 @@ const TStart kStarts[] = {
     {"factory", [](IKXConfig&, const TEditorCase&, int) {}},
     {"fixture file",
      [](IKXConfig& m, const TEditorCase& e, int) {
-       ASSERT_TRUE(m.FromJson(Fixture(std::string(e.Fixture) + ".cfg"))) << m.JsonError();
+       ASSERT_TRUE(m.FromJson(Fixture(std::string(e.Card->Fixture) + ".cfg"))) << m.JsonError();
      }},
     {"fixture image", [](IKXConfig& m, const TEditorCase& e,
                          int variant) { m.FromDevice(FixtureImage(e, variant)); }},
@@ -231,6 +238,109 @@ TEST(Models, UneditedImageIsWrittenBackAsItCame) {
         m->FromDevice(image);
         const std::string differ = Differences(e.Kind, variant, image, m->ToDevice());
         EXPECT_TRUE(differ.empty()) << differ;
+      }
+    }
+  }
+}
+
+// The fixture pair of each card, in the variant of its typical device: the
+// image decodes to the file as the program saves it and back to the same
+// bytes, and the file encodes to the image.
+TEST(Cards, FixtureRoundTripsThroughImageAndFile) {
+  for (const TEditorCase& e : kEditors) {
+    SCOPED_TRACE(e.Card->Name);
+    const TVersions typical{std::string(e.Card->TypicalHw), std::string(e.Card->TypicalSw)};
+    const TEditorChoice choice = ChooseEditor(typical.Hw, typical.Sw);
+    ASSERT_EQ(choice.Kind, e.Kind);
+    const std::string image = Fixture(std::string(e.Card->Fixture) + ".bin");
+    const std::string cfg = Fixture(std::string(e.Card->Fixture) + ".cfg");
+
+    auto c = Made(e.Kind, choice.Variant);
+    c->FromDevice(image);
+    EXPECT_EQ(c->ToDevice(), image);
+    EXPECT_EQ(RenderConfigFile(c->ToJson(), typical), cfg);
+
+    auto fromFile = Made(e.Kind, choice.Variant);
+    ASSERT_TRUE(fromFile->FromJson(cfg)) << fromFile->JsonError();
+    EXPECT_EQ(fromFile->ToDevice(), image);
+    EXPECT_EQ(fromFile->ToJson(), c->ToJson());
+  }
+}
+
+// Each image length, pinned: the devices send and take exactly these, and
+// ImageLength tells them without a model at hand.
+TEST(Cards, ImageLengths) {
+  const std::pair<TEditorChoice, std::size_t> pinned[] = {
+      {{TEditorKind::KX21, 0}, 186},  {{TEditorKind::KX22, 0}, 300}, {{TEditorKind::KX22, 1}, 309},
+      {{TEditorKind::KX41, 0}, 194},  {{TEditorKind::KX41, 2}, 194}, {{TEditorKind::KX41, 3}, 194},
+      {{TEditorKind::KX42, 0}, 154},  {{TEditorKind::KX42, 1}, 154}, {{TEditorKind::KX42, 2}, 154},
+      {{TEditorKind::KX42, 3}, 154},  {{TEditorKind::KX43, 0}, 170}, {{TEditorKind::KX43, 1}, 190},
+      {{TEditorKind::KX43, 2}, 190},  {{TEditorKind::KX43, 3}, 192}, {{TEditorKind::KX43, 20}, 190},
+      {{TEditorKind::KX43, 21}, 192}, {{TEditorKind::KX44, 2}, 190}, {{TEditorKind::KX44, 3}, 192},
+      {{TEditorKind::KX81, 0}, 416},  {{TEditorKind::KX82, 0}, 416},
+  };
+  std::size_t checked = 0;
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      SCOPED_TRACE(Label(e.Kind, variant));
+      const auto at = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) {
+        return p.first == TEditorChoice{e.Kind, variant};
+      });
+      const std::size_t length = Made(e.Kind, variant)->ToDevice().size();
+      EXPECT_EQ(ImageLength({e.Kind, variant}), length);
+      if (at == std::end(pinned)) continue;  // a new model's layout pins its own length
+      EXPECT_EQ(length, at->second);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, std::size(pinned)) << "a pinned variant no card hands out";
+}
+
+// A short image, a text that is no file or a file that is no object is
+// refused, says why, and leaves the configuration as it was.
+TEST(Cards, FailuresChangeNothing) {
+  const char* const texts[] = {"", "{\"kods\": [1,", "[]", "null", "7", "\"text\""};
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      SCOPED_TRACE(Label(e.Kind, variant));
+      const std::string image = FixtureImage(e, variant);
+      auto m = Made(e.Kind, variant);
+      m->FromDevice(image);
+      const std::string before = m->ToJson();
+      for (const std::size_t length :
+           {std::size_t{0}, std::size_t{1}, image.size() / 2, image.size() - 1}) {
+        EXPECT_THROW(m->FromDevice(image.substr(0, length)), TImageTooShort) << length;
+        EXPECT_EQ(m->ToJson(), before) << "after a " << length << "-byte image";
+      }
+      for (const char* text : texts) {
+        EXPECT_FALSE(m->FromJson(text)) << text;
+        EXPECT_FALSE(m->JsonError().empty()) << text;
+        EXPECT_EQ(m->ToJson(), before) << text;
+      }
+      ASSERT_TRUE(m->FromJson(before)) << m->JsonError();
+      EXPECT_TRUE(m->JsonError().empty()) << "a file taken leaves no reason behind";
+    }
+  }
+}
+
+// ToJson says the same each time, and every text it gives is taken back.
+TEST(Cards, ToJsonIsStableAndReadsBack) {
+  for (const TEditorCase& e : kEditors) {
+    for (const int variant : e.Variants) {
+      for (const TStart& start : kStarts) {
+        SCOPED_TRACE(Label(e.Kind, variant) + ", " + start.Name);
+        auto m = Made(e.Kind, variant);
+        start.Load(*m, e, variant);
+        const std::string once = m->ToJson();
+        EXPECT_EQ(m->ToJson(), once);
+        // Some variants' files leave a member the device lacks as the editor
+        // had it (WrittenConfigurationReadsBackAsItWasShown): what the file
+        // was taken into then saves as itself.
+        auto back = Made(e.Kind, variant);
+        ASSERT_TRUE(back->FromJson(once)) << back->JsonError();
+        const std::string saved = back->ToJson();
+        ASSERT_TRUE(back->FromJson(saved)) << back->JsonError();
+        EXPECT_EQ(back->ToJson(), saved);
       }
     }
   }

@@ -155,3 +155,29 @@ TEST(Select, EditorVariantsReachEachVariantOnce) {
   }
   EXPECT_EQ(variants.size(), 20u);
 }
+
+// The cards' rules never claim the same versions, so the order of the list
+// decides nothing; each card's typical device is its own.
+TEST(Select, CardRulesNeverOverlapAndServeTheirTypicalDevice) {
+  std::vector<std::string> hws = {"", "9", "9.10", "91.0", "5"};
+  std::vector<std::string> sws = {"", "5", "0.0", "5.5", "5.x", "4.", "10.3", "1.4"};
+  for (int major = 0; major <= 10; ++major)
+    for (int minor = 0; minor <= 30; ++minor) {
+      if (minor <= 12) hws.push_back(std::to_string(major) + "." + std::to_string(minor));
+      sws.push_back(std::to_string(major) + "." + std::to_string(minor));
+    }
+  for (const std::string& hw : hws)
+    for (const std::string& sw : sws) {
+      int claims = 0;
+      for (const TCardLine& line : ModelCards())
+        claims += line.Card->Serves(hw, sw).Answer != TServe::Other;
+      EXPECT_LE(claims, 1) << hw << " / " << sw;
+    }
+  for (const TCardLine& line : ModelCards()) {
+    const TServe serve = line.Card->Serves(line.Card->TypicalHw, line.Card->TypicalSw);
+    EXPECT_EQ(serve.Answer, TServe::Served) << line.Card->Name;
+    EXPECT_EQ(CardOf(line.Kind), line.Card);
+    EXPECT_EQ(EditorName(line.Kind), std::string(line.Card->Name));
+  }
+  EXPECT_EQ(CardOf(K::None), nullptr);
+}

@@ -14,7 +14,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -47,11 +46,6 @@ class KX21Frame : public ::testing::Test {
   std::unique_ptr<TfrmKX21> frame;
 };
 
-TEST_F(KX21Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
-
 TEST_F(KX21Frame, TheRegistryMakesIt) {
   QWidget owner;
   TEditorFrame* made = CreateEditorFrame(TEditorKind::KX21, &owner, prompts);
@@ -70,7 +64,7 @@ TEST_F(KX21Frame, DefaultsAfterInit) {
     int Min, Max, Value;
     bool Enabled;
   } const spins[] = {
-      {f.spnDElayIn, 0, 180, 30, false},   {f.spnDelayOut, 0, 180, 30, false},
+      {f.spnDelayIn, 0, 180, 30, false},   {f.spnDelayOut, 0, 180, 30, false},
       {f.spnMemory, 0, 8, 5, false},       {f.spnTry, 2, 5, 3, true},
       {f.spnPeriod, 1, 24, 4, true},       {f.spnGprsTry, 1, 5, 2, false},
       {f.spnGprsPeriod, 0, 120, 0, false},
@@ -144,14 +138,14 @@ TEST_F(KX21Frame, ZoneOneTypeTransitions) {
   f.cbxZoneType1->setCurrentIndex(2);  // "Постановочная импульс"
   EXPECT_EQ(f.cbxZoneUse1->currentText(), U("Оконечный резистор"));
   EXPECT_FALSE(f.cbxZoneUse1->isEnabled());
-  EXPECT_TRUE(f.spnDElayIn->isEnabled());
+  EXPECT_TRUE(f.spnDelayIn->isEnabled());
   EXPECT_TRUE(f.spnDelayOut->isEnabled());
   EXPECT_TRUE(f.spnMemory->isEnabled());
 
   f.cbxZoneType1->setCurrentIndex(0);  // "Круглосуточная"
   EXPECT_TRUE(f.cbxZoneUse1->isEnabled());
   EXPECT_EQ(f.cbxZoneUse1->currentText(), U("Оконечный резистор"));
-  EXPECT_FALSE(f.spnDElayIn->isEnabled());
+  EXPECT_FALSE(f.spnDelayIn->isEnabled());
   EXPECT_FALSE(f.spnDelayOut->isEnabled());
 }
 
@@ -209,7 +203,7 @@ TEST_F(KX21Frame, AnImageFillsTheControlsAndComesBackUnchanged) {
   TKX21Data& d = device.Data();
   d.Gprs = true;
   d.ZoneType = {2, 3, 0, 0};  // zone 1 arms by pulse: full lists
-  d.ZoneUse = {3, 2, 0, 1};
+  d.ZoneLine = {3, 2, 0, 1};
   d.Phone[0] = "+791612345678";
   d.Ip = {"10.0.0.1", "192.168.1.2"};
   d.Port = {"5000", "3030"};

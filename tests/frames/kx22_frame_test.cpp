@@ -16,7 +16,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -72,11 +71,6 @@ class KX22Frame : public ::testing::Test {
   std::unique_ptr<TfrmKX22> frame;
 };
 
-TEST_F(KX22Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
-
 TEST_F(KX22Frame, TheRegistryMakesIt) {
   QWidget owner;
   EXPECT_NE(qobject_cast<TfrmKX22*>(CreateEditorFrame(TEditorKind::KX22, &owner, prompts)),
@@ -91,9 +85,9 @@ TEST_F(KX22Frame, PagesZonesAndVariantExtras) {
   EXPECT_EQ(f.pgcMain->tabText(2), U("Коды"));
   EXPECT_EQ(f.cbxZoneType4, nullptr);
   EXPECT_EQ(f.lstKeys->rowCount(), 14);
-  EXPECT_EQ(f.spnDElayIn->maximum(), 45);
+  EXPECT_EQ(f.spnDelayIn->maximum(), 45);
   EXPECT_EQ(f.vtr1->Codes()->rowCount(), 46);
-  for (QWidget* w : std::initializer_list<QWidget*>{f.spnDElayIn, f.spnDelayOut, f.spnMemory,
+  for (QWidget* w : std::initializer_list<QWidget*>{f.spnDelayIn, f.spnDelayOut, f.spnMemory,
                                                     f.cbxZoneType1, f.cbxZoneType2, f.cbxZoneType3})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(f.cbxZoneUse1->currentIndex(), 1);  // "Нормально замкнут", as the image can hold

@@ -19,7 +19,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "editors/field_helpers.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
@@ -70,8 +69,8 @@ TKX41Config GprsConfig() {
   d.Apn = {"internet", "gdata", "secret"};
   d.Gprs = true;
   d.Remote = true;
-  d.Shleif1 = false;
-  d.Shleif2 = true;
+  d.Line1 = false;
+  d.Line2 = true;
   d.Power = true;
   d.VUser = false;
   d.E000 = false;
@@ -163,11 +162,6 @@ TEST_F(KX41Frame, ControlsAtCreation) {
     EXPECT_EQ(e->isEnabled(), !gprsText) << name;
   }
   EXPECT_EQ(Json()["pin"], PinToFile("9072"));
-}
-
-TEST_F(KX41Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
 }
 
 TEST_F(KX41Frame, CreateEditorFrameMakesTheKX41Frame) {

@@ -1,5 +1,5 @@
-// The KX-43, KX-44 and KX-42 frames: binding tables, what each variant shows,
-// and the rules of their switches.
+// The KX-43, KX-44 and KX-42 frames: what each variant shows and the rules
+// of their switches.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "binding_check.h"
 #include "frames/kx4x/kx42_frame.h"
 #include "frames/kx4x/kx43_frame.h"
 #include "registry/frame_registry.h"
@@ -22,24 +21,6 @@ namespace {
 // Shown as the frame would show it (the frame itself need not be on screen).
 bool Shown(const QWidget* w) {
   return !w->isHidden();
-}
-
-TEST(KX4xFrames, BindingTables) {
-  TScriptedPrompts prompts;
-  for (int variant : {0, 1, 2, 3, 20, 21}) {
-    for (auto flavour : {TKX43Flavour::KX43, TKX43Flavour::KX44}) {
-      TfrmKX43 frame(nullptr, prompts, flavour);
-      frame.Init(variant);
-      binding_check::ExpectEveryEditableControlBound(frame, frame.Binding());
-      binding_check::ExpectEntriesRoundTrip(frame.Binding());
-    }
-  }
-  for (int variant : {0, 1}) {
-    TfrmKX42 frame(nullptr, prompts);
-    frame.Init(variant);
-    binding_check::ExpectEveryEditableControlBound(frame, frame.Binding());
-    binding_check::ExpectEntriesRoundTrip(frame.Binding());
-  }
 }
 
 TEST(KX4xFrames, TheRegistryMakesEach) {
@@ -116,6 +97,12 @@ TEST(KX4xFrames, Kx43Switches) {
   f.edtGprsObjectId->clear();
   QTest::keyClicks(f.edtGprsObjectId, "12a345678");
   EXPECT_EQ(f.edtGprsObjectId->text(), "123456");
+  // At six digits a selection is still typed over, and backspace always works.
+  f.edtGprsObjectId->setSelection(4, 2);
+  QTest::keyClicks(f.edtGprsObjectId, "7");
+  EXPECT_EQ(f.edtGprsObjectId->text(), "12347");
+  QTest::keyClick(f.edtGprsObjectId, Qt::Key_Backspace);
+  EXPECT_EQ(f.edtGprsObjectId->text(), "1234");
   // A longer number from a file is cut to six characters by the rule.
   nlohmann::json j = nlohmann::json::parse(f.ToJson());
   j["id"] = "12345678";

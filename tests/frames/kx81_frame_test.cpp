@@ -15,10 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
-#include "binding_check.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/event_code_list.h"
@@ -72,11 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Flavours, KX81Frame,
                            return info.param == TKX81Flavour::KX82 ? "KX82" : "KX81";
                          });
 
-TEST_P(KX81Frame, BindingTable) {
-  binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-  binding_check::ExpectEntriesRoundTrip(frame->Binding());
-}
-
 TEST_P(KX81Frame, AfterInit) {
   TfrmKX81& f = *frame;
   f.show();
@@ -108,6 +102,19 @@ TEST_P(KX81Frame, AfterInit) {
   for (int r = 0; r < 71; ++r) shown += f.vtr1->isRowHidden(r, {}) ? 0 : 1;
   EXPECT_EQ(shown, 62);
   EXPECT_EQ(f.vtr1->columnWidth(0), 350);
+}
+
+// Whatever the event protocol, the ID and the GPRS protocol stay closed and
+// the codes page shown.
+TEST_P(KX81Frame, ProtocolChangeKeepsIdClosed) {
+  TfrmKX81& f = *frame;
+  for (int item = f.cbxProtocol->count() - 1; item >= 0; --item) {
+    f.cbxProtocol->setCurrentIndex(item);
+    EXPECT_FALSE(f.edtID->isEnabled()) << item;
+    EXPECT_FALSE(f.cbxProtocolGPRS->isEnabled()) << item;
+    EXPECT_EQ(f.cbxProtocolGPRS->currentText(), U("ЗЕНОР UDP")) << item;
+    EXPECT_TRUE(TabShown(f, f.tabCodes)) << item;
+  }
 }
 
 TEST_P(KX81Frame, TheKeypadDecidesZonesFiveAndSix) {

@@ -1,6 +1,8 @@
 #include "editors/kx2x/kx21_config.h"
 
 #include "editors/kx2x/kx21_layout.h"
+
+TKX21Config::TKX21Config() : TModelBase(kKX21Card, &KX21ImageLayout, &KX21JsonLayout) {}
 #include "editors/kx2x/kx2x_layout.h"
 
 namespace {
@@ -29,34 +31,26 @@ std::span<const TEventCodeDefault> KX21EventCodes() {
   return kKX21EventCodes;
 }
 
-// The KX-21 has a single behaviour, so the variant changes nothing.
-void TKX21Config::Init(int /*variant*/) {
-  FData = TKX21Data{};
-  FData.Codes = BuildEventCodes(KX21EventCodes());
+TKX21Data TKX21Config::Defaults() const {
+  TKX21Data data;
+  data.Codes = BuildEventCodes(KX21EventCodes());
+  return data;
+}
+
+void TKX21Config::AfterInit() {
   Zone1TypeRule();
   for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
 }
 
-void TKX21Config::FromDevice(const std::string& image) {
-  KX21ImageLayout().Read(image, FData);
+void TKX21Config::AfterImage() {
+  DropUnoffered();
+  AfterInit();
+}
+
+// A file's unused line leaves its zone's type as the file has it.
+void TKX21Config::AfterFile() {
   DropUnoffered();
   Zone1TypeRule();
-  for (int zone = 0; zone < kZoneCount; ++zone) LineRule(zone);
-}
-
-std::string TKX21Config::ToDevice() {
-  return KX21ImageLayout().Write(FData);
-}
-
-bool TKX21Config::FromJson(const std::string& text) {
-  if (!KX21JsonLayout().Read(text, FData, FJsonError)) return false;
-  DropUnoffered();
-  Zone1TypeRule();
-  return true;
-}
-
-std::string TKX21Config::ToJson() {
-  return KX21JsonLayout().Write(FData);
 }
 
 // Zone 1's type is taken first and decides the lists; what the other
@@ -65,7 +59,7 @@ std::string TKX21Config::ToJson() {
 // the lists of the zone 1 type the editor showed before, which loses a
 // walk-through zone read while the editor showed communicator arming.
 void TKX21Config::DropUnoffered() {
-  if (FData.ZoneUse[0] >= LineCount(0)) FData.ZoneUse[0] = -1;
+  if (FData.ZoneLine[0] >= LineCount(0)) FData.ZoneLine[0] = -1;
   for (int zone = 1; zone < kZoneCount; ++zone) {
     int& type = FData.ZoneType[static_cast<std::size_t>(zone)];
     if (type >= TypeCount(zone)) type = -1;
@@ -73,7 +67,7 @@ void TKX21Config::DropUnoffered() {
 }
 
 void TKX21Config::Zone1TypeRule() {
-  int& line1 = FData.ZoneUse[0];
+  int& line1 = FData.ZoneLine[0];
   if (ShortLists()) {
     if (line1 == kLineResistor) line1 = kLineOpen;
   } else if (DelaysEnabled()) {
@@ -89,7 +83,7 @@ void TKX21Config::Zone1TypeRule() {
 
 void TKX21Config::LineRule(int zone) {
   const auto z = static_cast<std::size_t>(zone);
-  if (FData.ZoneUse.at(z) != kLineUnused) return;
+  if (FData.ZoneLine.at(z) != kLineUnused) return;
   FData.ZoneType[z] = 0;
   Zone1TypeRule();
 }
@@ -115,10 +109,10 @@ bool TKX21Config::MemoryEnabled() const {
   return !ShortLists();
 }
 
-bool TKX21Config::ZoneUse1Enabled() const {
+bool TKX21Config::ZoneLine1Enabled() const {
   return !DelaysEnabled();
 }
 
 bool TKX21Config::ZoneTypeEnabled(int zone) const {
-  return FData.ZoneUse.at(static_cast<std::size_t>(zone)) != kLineUnused;
+  return FData.ZoneLine.at(static_cast<std::size_t>(zone)) != kLineUnused;
 }

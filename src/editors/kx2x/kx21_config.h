@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editors/kx2x/kx2x_data.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 // Selections are entry numbers in the FULL lists below (-1: none). Which part
 // of a list is offered depends on zone 1's type (ShortLists()); the rules keep
@@ -19,11 +19,13 @@ struct TKX21Data : TKX2xData {
   // kLineTypes. Zone 1 starts with a line like the others: the image has no
   // code for no line, and the unused line it would be written as reads back
   // with zone 1's type reset.
-  std::array<int, 4> ZoneUse{1, 1, 1, 1};
+  std::array<int, 4> ZoneLine{1, 1, 1, 1};
   bool operator==(const TKX21Data&) const = default;
 };
 
-class TKX21Config : public IKXConfig, public TKX2x {
+extern const TModelCard kKX21Card;
+
+class TKX21Config : public TModelBase<TKX21Data>, public TKX2x {
  public:
   static constexpr std::size_t kImageSize = 186;
   static constexpr TSpinRange kDelayInRange{0, 180};
@@ -38,16 +40,7 @@ class TKX21Config : public IKXConfig, public TKX2x {
   static constexpr int kArmPulse = 2;
   static constexpr int kArmCommunicator = 3;
 
-  void Init(int variant) override;
-  void FromDevice(const std::string& image) override;
-  std::string ToDevice() override;
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  void KeyEvent(const std::string&) override {}
-
-  TKX21Data& Data() { return FData; }
-  const TKX21Data& Data() const { return FData; }
+  TKX21Config();
 
   // --- Rules that change data (the frame runs them when a control changes).
   // Zone 1 type rule: while zone 1 is "Постановочная коммуникатор" the lists
@@ -68,17 +61,22 @@ class TKX21Config : public IKXConfig, public TKX2x {
   int TypeCount(int zone) const;         // entries offered by zone `zone`'s type selector
   bool DelaysEnabled() const;            // zone 1 arms (level or pulse)
   bool MemoryEnabled() const;            // not ShortLists()
-  bool ZoneUse1Enabled() const;          // zone 1 does not arm
+  bool ZoneLine1Enabled() const;         // zone 1 does not arm
   bool ZoneTypeEnabled(int zone) const;  // the zone's line is not "Не используется"
   bool GprsControlsEnabled() const { return FData.Gprs; }
+
+ protected:
+  TKX21Data Defaults() const override;
+  // The zone rules on the new data; an image also loses the selections its
+  // lists do not offer, and an unused line resets its zone.
+  void AfterInit() override;
+  void AfterImage() override;
+  void AfterFile() override;
 
  private:
   // After reading: selections the lists of the zone 1 type just read do not
   // offer become none.
   void DropUnoffered();
-
-  TKX21Data FData;
-  std::string FJsonError;
 };
 
 // The 20 rows of the KX-21 event-code list, in the list's order.

@@ -24,10 +24,10 @@ constexpr auto kSettings = std::to_array<F>({
     F::Count8(9, KX_REF(Try), C::kTryRange),
     F::Count8(10, KX_REF(Period), C::kPeriodRange),
     F::Flag(11, KX_REF(SmsAdmin)),
-    F::CodedIndex(12, KX_REF(ZoneUse[0]), kKX2xLineTable),
-    F::CodedIndex(13, KX_REF(ZoneUse[1]), kKX2xLineTable),
-    F::CodedIndex(14, KX_REF(ZoneUse[2]), kKX2xLineTable),
-    F::CodedIndex(15, KX_REF(ZoneUse[3]), kKX2xLineTable),
+    F::CodedIndex(12, KX_REF(ZoneLine[0]), kKX2xLineTable),
+    F::CodedIndex(13, KX_REF(ZoneLine[1]), kKX2xLineTable),
+    F::CodedIndex(14, KX_REF(ZoneLine[2]), kKX2xLineTable),
+    F::CodedIndex(15, KX_REF(ZoneLine[3]), kKX2xLineTable),
     F::Flag(16, KX_REF(Bat)),
     F::Flag(17, KX_REF(Power)),
     F::Count8(18, KX_REF(DelayIn), C::kDelayInRange),
@@ -75,6 +75,6 @@ static_assert(kLayout.Tiles(), "KX-21 image rows must cover the 186 bytes once, 
 
 }  // namespace
 
-const TImageLayout<TKX21Data>& KX21ImageLayout() {
+const TImageLayout<TKX21Data>& KX21ImageLayout(int /*layoutVariant*/) {
   return kLayout;
 }

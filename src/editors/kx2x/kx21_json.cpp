@@ -12,8 +12,8 @@ using TNumber = TRef<TKX21Data, int>;
 
 using R = TKX2xRows<TKX21Config, TKX21Data>;
 
-constexpr TNumber kZoneUses[] = {KX_REF(ZoneUse[0]), KX_REF(ZoneUse[1]), KX_REF(ZoneUse[2]),
-                                 KX_REF(ZoneUse[3])};
+constexpr TNumber kZoneUses[] = {KX_REF(ZoneLine[0]), KX_REF(ZoneLine[1]), KX_REF(ZoneLine[2]),
+                                 KX_REF(ZoneLine[3])};
 constexpr TNumber kZoneTypes[] = {KX_REF(ZoneType[0]), KX_REF(ZoneType[1]), KX_REF(ZoneType[2]),
                                   KX_REF(ZoneType[3])};
 

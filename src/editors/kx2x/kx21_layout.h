@@ -5,5 +5,5 @@
 #include "editors/json_layout.h"
 #include "editors/kx2x/kx21_config.h"
 
-const TImageLayout<TKX21Data>& KX21ImageLayout();
+const TImageLayout<TKX21Data>& KX21ImageLayout(int layoutVariant = 0);
 const TJsonLayout<TKX21Data>& KX21JsonLayout();

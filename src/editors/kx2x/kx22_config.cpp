@@ -47,35 +47,19 @@ class TKX22Rows {
 
 }  // namespace
 
+TKX22Config::TKX22Config() : TModelBase(kKX22Card, &KX22ImageLayout, &KX22JsonLayout) {}
+
 std::span<const TEventCodeDefault> KX22EventCodes() {
   static const TKX22Rows rows;
   return rows.Rows();
 }
 
-// The twin's rules change no data: no zone type locks or resets another
-// setting, so reading needs no rule run afterwards. A variant 0 device has no
-// object number: its editor starts without one, as reading it would leave it.
-void TKX22Config::Init(int variant) {
-  FVariant = variant == 1 ? 1 : 0;
-  FData = TKX22Data{};
-  FData.Codes = BuildEventCodes(KX22EventCodes());
-  KX22ImageLayout(FVariant).ClearAbsent(FData, FVariant);
-}
-
-void TKX22Config::FromDevice(const std::string& image) {
-  KX22ImageLayout(FVariant).Read(image, FData, FVariant);
-}
-
-std::string TKX22Config::ToDevice() {
-  return KX22ImageLayout(FVariant).Write(FData, FVariant);
-}
-
-bool TKX22Config::FromJson(const std::string& text) {
-  return KX22JsonLayout().Read(text, FData, FJsonError, FVariant);
-}
-
-std::string TKX22Config::ToJson() {
-  return KX22JsonLayout().Write(FData, FVariant);
+// A variant 0 device has no object number: Init clears it as reading such
+// an image would (the layout's absent rows).
+TKX22Data TKX22Config::Defaults() const {
+  TKX22Data data;
+  data.Codes = BuildEventCodes(KX22EventCodes());
+  return data;
 }
 
 std::optional<TKX22Config::TKeyOffer> TKX22Config::OfferKey(

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editors/kx2x/kx2x_data.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 struct TKX22Data : TKX2xData {
   bool Outstate = false;  // external indication
@@ -23,32 +23,25 @@ struct TKX22Data : TKX2xData {
   std::array<int, 3> ZoneType{0, 0, 0};  // kZoneTypes; no list ever shrinks
   // kLineTypes; zone 1 starts with a line, as on the KX-21: the image has
   // no code for none.
-  std::array<int, 3> ZoneUse{1, 1, 1};
+  std::array<int, 3> ZoneLine{1, 1, 1};
   // Key slots 1 to 14: empty, or 12 upper-case hexadecimal digits.
   std::array<std::string, 14> Keys;
   bool operator==(const TKX22Data&) const = default;
 };
 
-class TKX22Config : public IKXConfig, public TKX2x {
+extern const TModelCard kKX22Card;
+
+class TKX22Config : public TModelBase<TKX22Data>, public TKX2x {
  public:
   static constexpr std::size_t kImageSize = 300;          // variant 0
   static constexpr std::size_t kImageSizeVariant1 = 309;  // variant 1
   static constexpr TSpinRange kDelayInRange{0, 45};
   static constexpr std::size_t kKeySlots = 14;
 
-  void Init(int variant) override;
-  void FromDevice(const std::string& image) override;
-  std::string ToDevice() override;
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  // Keys are stored through the frame, which asks the technician first
-  // (TakeKey); the model itself leaves notifications alone.
-  void KeyEvent(const std::string&) override {}
+  TKX22Config();
 
-  TKX22Data& Data() { return FData; }
-  const TKX22Data& Data() const { return FData; }
-  int Variant() const { return FVariant; }
+  // Keys are stored through the frame, which asks the technician first
+  // (OfferKey, then TakeKey).
 
   // What a key notification asks for ("<key>" + the key's six bytes).
   struct TKeyOffer {
@@ -67,10 +60,10 @@ class TKX22Config : public IKXConfig, public TKX2x {
 
   bool GprsControlsEnabled() const { return FData.Gprs; }
 
- private:
-  TKX22Data FData;
-  int FVariant = 0;
-  std::string FJsonError;
+ protected:
+  // The twin's rules change no data: no zone type locks or resets another
+  // setting, so a load needs no rule run afterwards.
+  TKX22Data Defaults() const override;
 };
 
 // The 46 rows of the KX-22 event-code list, in the list's order.

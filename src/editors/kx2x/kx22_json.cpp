@@ -14,7 +14,7 @@ using TText = TRef<TKX22Data, std::string>;
 using TNumber = TRef<TKX22Data, int>;
 using R = TKX2xRows<TKX22Config, TKX22Data>;
 
-constexpr TNumber kZoneUses[] = {KX_REF(ZoneUse[0]), KX_REF(ZoneUse[1]), KX_REF(ZoneUse[2])};
+constexpr TNumber kZoneUses[] = {KX_REF(ZoneLine[0]), KX_REF(ZoneLine[1]), KX_REF(ZoneLine[2])};
 constexpr TNumber kZoneTypes[] = {KX_REF(ZoneType[0]), KX_REF(ZoneType[1]), KX_REF(ZoneType[2])};
 constexpr TText kKeys[] = {
     KX_REF(Keys[0]),  KX_REF(Keys[1]),  KX_REF(Keys[2]),  KX_REF(Keys[3]),  KX_REF(Keys[4]),

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "editors/field_types.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 struct TKX41Data {
-  std::string Pin = "9072";         // SIM PIN, Windows-1251; no control shows it
+  std::string Pin = "9072";          // SIM PIN, Windows-1251; no control shows it
   std::array<std::string, 4> Phone;  // monitoring-station phones
   std::array<std::string, 3> Ip;     // server addresses; the third cannot be typed
   TApnTriple Apn;                    // APN, user, password
   bool Gprs = false;
   bool Remote = false;
-  bool Shleif1 = true;
-  bool Shleif2 = true;
+  bool Line1 = true;
+  bool Line2 = true;
   bool Power = false;
   bool VUser = true;
   bool E000 = true;
@@ -27,7 +27,9 @@ struct TKX41Data {
   int GprsTry = 2;
 };
 
-class TKX41Config : public IKXConfig {
+extern const TModelCard kKX41Card;
+
+class TKX41Config : public TModelBase<TKX41Data> {
  public:
   static constexpr std::size_t kImageSize = 194;
   static constexpr TSpinRange kPeriodRange{1, 24};
@@ -35,22 +37,9 @@ class TKX41Config : public IKXConfig {
   static constexpr TSpinRange kGprsPeriodRange{0, 120};
   static constexpr TSpinRange kGprsTryRange{1, 5};
 
-  void Init(int variant) override;
-  void FromDevice(const std::string& image) override;
-  std::string ToDevice() override;
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  void KeyEvent(const std::string&) override {}
-
-  TKX41Data& Data() { return FData; }
-  const TKX41Data& Data() const { return FData; }
+  TKX41Config();
 
   // GPRS rule: the GPRS period, attempts, APN triple and the first two
   // addresses are editable exactly while GPRS is ticked.
   bool GprsControlsEnabled() const { return FData.Gprs; }
-
- private:
-  TKX41Data FData;
-  std::string FJsonError;
 };

@@ -12,7 +12,7 @@ using TFlag = TRef<TKX41Data, bool>;
 constexpr TText kPhones[] = {KX_REF(Phone[0]), KX_REF(Phone[1]), KX_REF(Phone[2]),
                              KX_REF(Phone[3])};
 constexpr TText kIps[] = {KX_REF(Ip[0]), KX_REF(Ip[1]), KX_REF(Ip[2])};
-constexpr TFlag kShleifs[] = {KX_REF(Shleif1), KX_REF(Shleif2)};
+constexpr TFlag kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
 
 constexpr auto kFields = JoinRows(std::to_array<J>({
                                       J::Pin("pin", KX_REF(Pin)),

@@ -5,5 +5,5 @@
 #include "editors/json_layout.h"
 #include "editors/kx4x/kx41_config.h"
 
-const TImageLayout<TKX41Data>& KX41ImageLayout();
+const TImageLayout<TKX41Data>& KX41ImageLayout(int layoutVariant = 0);
 const TJsonLayout<TKX41Data>& KX41JsonLayout();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "editors/field_types.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 // Exactly the editor's state, one member per control value. Spin values lie
 // within their TKX42Config::k…Range, texts are Windows-1251. The initialisers
@@ -21,8 +21,8 @@ struct TKX42Data {
   bool Gprs = false;    // chbGPRS "GPRS"
 
   // --- "Контроль "
-  bool Shleif1 = true;       // chbShleif1 "Шлейф 1"
-  bool Shleif2 = true;       // chbShleif2 "Шлейф 2"
+  bool Line1 = true;         // chbShleif1 "Шлейф 1"
+  bool Line2 = true;         // chbShleif2 "Шлейф 2"
   bool Tamper = false;       // chbTamper "Тампер"
   bool Power = false;        // chbPower "Питание"
   bool AutoRestore = false;  // chkAutoRestore "Автовосстановление зон"
@@ -62,7 +62,9 @@ enum class TKX42Control {
   Server3,          // edtIP3, edtPort3: shown, never enabled
 };
 
-class TKX42Config : public IKXConfig {
+extern const TModelCard kKX42Card;
+
+class TKX42Config : public TModelBase<TKX42Data> {
  public:
   static constexpr std::size_t kImageSize = 154;
 
@@ -77,40 +79,18 @@ class TKX42Config : public IKXConfig {
   static constexpr int kDefaultPort = 3030;
   static constexpr int kPinLength = 4;  // the PIN dialog's required length
 
-  // Defaults (TKX42Data{}); the variant decides whether the device has zone
-  // auto-restore (AutoRestoreOffered()).
-  void Init(int variant) override;
-  // 154 bytes of fields; without auto-restore the switch reads clear whatever
-  // byte 153 holds. Throws TImageTooShort or TImageChecksum (data unchanged).
-  void FromDevice(const std::string& image) override;
-  // 154 bytes. Throws TFieldTooLong for a text that does not fit.
-  std::string ToDevice() override;
-  // The file's members; "autorestore" only where the device has auto-restore
-  // and files may set it (variant 1). False with the data unchanged and
-  // JsonError() saying why.
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  // This editor has no use for key notifications.
-  void KeyEvent(const std::string&) override {}
+  // The variant decides whether the device has zone auto-restore
+  // (AutoRestoreOffered()). An image is 154 bytes; without auto-restore the
+  // switch reads clear whatever byte 153 holds. A file sets "autorestore"
+  // only where the device has auto-restore and files may set it (variant 1).
+  TKX42Config();
 
-  TKX42Data& Data() { return FData; }
-  const TKX42Data& Data() const { return FData; }
-  int Variant() const { return FVariant; }
-
-  // --- Rules. chbGPRSClick and chkAutoRestoreClick change no data: the
-  // controls they govern follow Enabled(); the auto-restore time stays.
-  void GPRSClick() {}
-  void AutoRestoreClick() {}
+  // chbGPRSClick and chkAutoRestoreClick change no data: the controls they
+  // govern follow Enabled(); the auto-restore time stays.
 
   // --- What the frame shows, from the variant and the data.
   // Every variant above 0 offers zone auto-restore.
-  bool AutoRestoreOffered() const { return FVariant > 0; }
+  bool AutoRestoreOffered() const { return Variant() > 0; }
   bool Visible(TKX42Control control) const;
   bool Enabled(TKX42Control control) const;
-
- private:
-  int FVariant = 0;
-  TKX42Data FData;
-  std::string FJsonError;
 };

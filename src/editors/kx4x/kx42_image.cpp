@@ -16,7 +16,7 @@ constexpr auto kFields =
              }),
              R::Counts(),
              std::to_array<F>({
-                 F::Flag(149, KX_REF(Shleif2)),
+                 F::Flag(149, KX_REF(Line2)),
                  F::Flag(150, KX_REF(VUser)),
                  F::Flag(151, KX_REF(Remote)),
                  F::Flag(152, KX_REF(Tamper)),
@@ -35,6 +35,6 @@ static_assert(kLayout.Tiles(1), "KX-42 rows must cover the 154 bytes once, with 
 
 }  // namespace
 
-const TImageLayout<TKX42Data>& KX42ImageLayout() {
+const TImageLayout<TKX42Data>& KX42ImageLayout(int /*layoutVariant*/) {
   return kLayout;
 }

@@ -11,7 +11,7 @@ using R = TKX4xRows<TKX42Data, C>;
 constexpr TAddressRef<TKX42Data> kServers[] = {{KX_REF(Ip[0]), KX_REF(Port[0])},
                                                {KX_REF(Ip[1]), KX_REF(Port[1])},
                                                {KX_REF(Ip[2]), KX_REF(Port[2])}};
-constexpr TRef<TKX42Data, bool> kShleifs[] = {KX_REF(Shleif1), KX_REF(Shleif2)};
+constexpr TRef<TKX42Data, bool> kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
 
 constexpr auto kFields =
     JoinRows(R::kFileStart, R::FileMiddle(kServers, kShleifs),

@@ -7,5 +7,5 @@
 
 // The image layout's variant is 1 where the device has zone auto-restore,
 // else 0; the file layout's is the editor variant.
-const TImageLayout<TKX42Data>& KX42ImageLayout();
+const TImageLayout<TKX42Data>& KX42ImageLayout(int layoutVariant = 0);
 const TJsonLayout<TKX42Data>& KX42JsonLayout();

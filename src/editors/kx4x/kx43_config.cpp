@@ -2,64 +2,44 @@
 
 #include "editors/kx4x/kx43_layout.h"
 
-TKX43Config::TKX43Config(TKX43Flavour flavour) : FFlavour(flavour) {}
+TKX43Config::TKX43Config(TKX43Flavour flavour)
+    : TModelBase(flavour == TKX43Flavour::KX44 ? kKX44Card : kKX43Card, &KX43ImageLayout,
+                 &KX43JsonLayout),
+      FFlavour(flavour) {}
 
 const TKX43FlavourRow& TKX43Config::FlavourRow() const {
   return kKX43FlavourRows[static_cast<int>(FFlavour)];
 }
 
 bool TKX43Config::In(std::uint32_t mask) const {
-  return InVariant(mask, FVariant);
+  return InVariant(mask, Variant());
 }
 
 std::size_t TKX43Config::ImageSize() const {
-  return KX43ImageLayout(KX43Shape(FlavourRow(), FVariant)).Size;
+  return ImageLayout().Size;
 }
 
 // What the variant's image lacks (the later options of the 170-byte image,
 // the voice byte) starts as reading such an image gives it. A file may still
 // set it: its controls are hidden in that variant and keep what the file
 // held for the next file, as every hidden control does.
-void TKX43Config::Init(int variant) {
-  FVariant = variant;
-  FData = TKX43Data{};
-  FData.Voice = FlavourRow().VoiceAtInit;
-  ClearAbsent();
-  VoiceClick();
+TKX43Data TKX43Config::Defaults() const {
+  TKX43Data data;
+  data.Voice = FlavourRow().VoiceAtInit;
+  return data;
 }
 
-void TKX43Config::ClearAbsent() {
-  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
-  KX43ImageLayout(shape).ClearAbsent(FData, shape);
+void TKX43Config::AfterInit() {
+  VoiceClick();
 }
 
 // After reading, the rules run as the frame's handlers would on the loaded
 // controls: the object number is cut, the forced voice channel ticked again.
-void TKX43Config::FromDevice(const std::string& image) {
-  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
-  KX43ImageLayout(shape).Read(image, FData, shape);
+// Settings the variant's image lacks keep travelling through files, as the
+// hidden controls that show them do.
+void TKX43Config::AfterImage() {
   GprsObjectIdChange();
-  GPRSClick();
   VoiceClick();
-}
-
-std::string TKX43Config::ToDevice() {
-  const TKX43Shape shape = KX43Shape(FlavourRow(), FVariant);
-  return KX43ImageLayout(shape).Write(FData, shape);
-}
-
-bool TKX43Config::FromJson(const std::string& text) {
-  // Settings the variant's image lacks keep travelling through files, as the
-  // hidden controls that show them do.
-  if (!KX43JsonLayout().Read(text, FData, FJsonError, FVariant)) return false;
-  GprsObjectIdChange();
-  GPRSClick();
-  VoiceClick();
-  return true;
-}
-
-std::string TKX43Config::ToJson() {
-  return KX43JsonLayout().Write(FData, FVariant);
 }
 
 void TKX43Config::VoiceClick() {
@@ -76,11 +56,6 @@ void TKX43Config::DscAddressClick() {
 
 void TKX43Config::GprsObjectIdChange() {
   if (FData.GprsObjectId.size() > kObjectIdMaxLength) FData.GprsObjectId.resize(kObjectIdMaxLength);
-}
-
-bool TKX43Config::GprsObjectIdKeyAccepted(char key, std::size_t length, std::size_t selected) {
-  if (key == '\b') return true;
-  return key >= '0' && key <= '9' && (length < kObjectIdMaxLength || selected > 0);
 }
 
 bool TKX43Config::Visible(TKX43Control control) const {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "editors/field_types.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 enum class TKX43Flavour {
   KX43,  // TfrmKX43: firmware 5.x on hardware other than 9.10
@@ -42,7 +42,7 @@ struct TKX43Data {
   int OpenDoorGroup2 = 1;    // edtOpenDoorGroup2, kOpenDoorGroupRange
 
   // --- "Контроль "
-  bool Shleif1 = true;  // chbShleif1 "Шлейф"
+  bool Line1 = true;    // chbShleif1 "Шлейф"
   bool Tamper = false;  // chbTamper "Тампер"
   bool Power = false;   // chbPower "Питание"
 
@@ -108,7 +108,10 @@ struct TKX43FlavourRow {
   bool InternetShown;          // label "Объект", chkGprsPublicTCP, edtGprsObjectId
 };
 
-class TKX43Config : public IKXConfig {
+extern const TModelCard kKX43Card;
+extern const TModelCard kKX44Card;
+
+class TKX43Config : public TModelBase<TKX43Data> {
  public:
   static constexpr std::size_t kShortImageSize = 170;
   static constexpr std::size_t kImageSize = 190;
@@ -133,30 +136,13 @@ class TKX43Config : public IKXConfig {
   static constexpr int kDefaultPort = 3030;
   static constexpr int kPinLength = 4;  // the PIN dialog's required length
 
+  // Init gives the defaults (TKX43Data{}) with "Voice" by flavour, what the
+  // variant's image lacks as reading it sets it, then VoiceClick(). An image
+  // of the variant's length (ImageSize()) and a file are followed by
+  // GprsObjectIdChange() and VoiceClick().
   explicit TKX43Config(TKX43Flavour flavour = TKX43Flavour::KX43);
 
-  // Defaults (TKX43Data{}), "Voice" by flavour, what the variant's image
-  // lacks as reading it sets it, then VoiceClick().
-  void Init(int variant) override;
-  // The variant's image length (ImageSize()) of fields, then GPRSClick() and
-  // VoiceClick(). Throws TImageTooShort or TImageChecksum (data unchanged).
-  void FromDevice(const std::string& image) override;
-  // ImageSize() bytes. Throws TFieldTooLong for a text that does not fit.
-  std::string ToDevice() override;
-  // The file's members, what the variant's image lacks as reading it sets
-  // it, then GPRSClick() and VoiceClick(). False with the data unchanged and
-  // JsonError() saying why.
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  // This editor has no use for key notifications.
-  void KeyEvent(const std::string&) override {}
-
-  TKX43Data& Data() { return FData; }
-  const TKX43Data& Data() const { return FData; }
-
   TKX43Flavour Flavour() const { return FFlavour; }
-  int Variant() const { return FVariant; }
   const TKX43FlavourRow& FlavourRow() const;
   // 170, 190 or 192 for the flavour and variant.
   std::size_t ImageSize() const;
@@ -164,36 +150,30 @@ class TKX43Config : public IKXConfig {
   // --- Rules that change data. The frame runs each after its control's
   // change reached the data, then shows the data again.
 
-  // chbGPRSClick changes no data: GPRS settings, the internet switch and the
-  // object number follow Enabled().
-  void GPRSClick() {}
+  // chbGPRSClick, chkGprsPublicTCPClick and chkAutoRestoreClick change no
+  // data: GPRS settings, the internet switch, the object number and the
+  // auto-restore time follow Enabled().
   // chbVoiceClick: in the variants where the voice channel is forced on,
   // "Voice" is ticked again.
   void VoiceClick();
-  // chkGprsPublicTCPClick and chkAutoRestoreClick change no data.
-  void GprsPublicTCPClick() {}
-  void AutoRestoreClick() {}
   // chkHideOutClick: the time goes back to kHideOutReset, ticked or cleared.
   void HideOutClick();
   // chbDscAddressClick: the address goes back to kDscAddressReset, either way.
   void DscAddressClick();
   // edtGprsObjectIdChange: a longer text is cut to kObjectIdMaxLength.
   void GprsObjectIdChange();
-  // edtGprsObjectIdKeyPress: a digit while the text is shorter than
-  // kObjectIdMaxLength or some of it is selected; backspace ('\b') always.
-  static bool GprsObjectIdKeyAccepted(char key, std::size_t length, std::size_t selected);
 
   // --- What the frame shows, from the flavour, the variant and the data.
   bool Visible(TKX43Control control) const;
   bool Enabled(TKX43Control control) const;
 
+ protected:
+  TKX43Data Defaults() const override;
+  void AfterInit() override;
+  void AfterImage() override;
+
  private:
   bool In(std::uint32_t mask) const;
-  // The members the variant's image has no bytes for, as reading it sets them.
-  void ClearAbsent();
 
   TKX43Flavour FFlavour;
-  int FVariant = 0;
-  TKX43Data FData;
-  std::string FJsonError;
 };

@@ -57,6 +57,6 @@ static_assert(LengthIs(TKX43Flavour::KX44, 2, 190) && LengthIs(TKX43Flavour::KX4
 
 }  // namespace
 
-const TImageLayout<TKX43Data>& KX43ImageLayout(TKX43Shape shape) {
+const TImageLayout<TKX43Data>& KX43ImageLayout(int shape) {
   return kLayouts[shape];
 }

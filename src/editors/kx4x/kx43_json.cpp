@@ -12,7 +12,7 @@ using R = TKX4xRows<TKX43Data, C>;
 
 constexpr TAddressRef<TKX43Data> kServers[] = {{KX_REF(Ip[0]), KX_REF(Port[0])},
                                                {KX_REF(Ip[1]), KX_REF(Port[1])}};
-constexpr TRef<TKX43Data, bool> kShleifs[] = {KX_REF(Shleif1)};
+constexpr TRef<TKX43Data, bool> kShleifs[] = {KX_REF(Line1)};
 
 constexpr auto kFields = JoinRows(
     R::kFileStart, std::to_array<J>({J::Bool("vuse", KX_REF(Voice))}),

@@ -48,5 +48,6 @@ constexpr TKX43Shape KX43Shape(const TKX43FlavourRow& row, int variant) {
   return InVariant(row.VoiceByte, variant) ? kKX43Voice : kKX43Long;
 }
 
-const TImageLayout<TKX43Data>& KX43ImageLayout(TKX43Shape shape);
+// By shape (TKX43Shape), the image layouts' variant.
+const TImageLayout<TKX43Data>& KX43ImageLayout(int shape);
 const TJsonLayout<TKX43Data>& KX43JsonLayout();

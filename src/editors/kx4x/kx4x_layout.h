@@ -51,7 +51,7 @@ struct TKX4xRows {
             F::Count16(144, KX_REF(GprsPeriod), C::kGprsPeriodRange),
             F::Flag(146, KX_REF(Gprs)),
             F::Flag(147, KX_REF(Power)),
-            F::Flag(148, KX_REF(Shleif1))};
+            F::Flag(148, KX_REF(Line1))};
   }
 
   static constexpr TRef<D, std::string> kPhones[] = {KX_REF(Phone[0]), KX_REF(Phone[1]),

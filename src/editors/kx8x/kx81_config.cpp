@@ -89,7 +89,7 @@ struct TFlavourRow {
   // for "no keypad", the KX-82 has one and treats no choice like it.
   bool NoneHasZones56;
   int NoKeypad;  // the item "Отсутствует", or -1 when the list has none
-  bool HasQuawk;
+  bool HasSquawk;
 };
 
 constexpr TFlavourRow kFlavours[] = {
@@ -110,33 +110,18 @@ std::span<const TEventCodeDefault> KX81EventCodes() {
   return kKX81EventCodes;
 }
 
-TKX81Config::TKX81Config(TKX81Flavour flavour) : FFlavour(flavour) {}
+TKX81Config::TKX81Config(TKX81Flavour flavour)
+    : TModelBase(flavour == TKX81Flavour::KX82 ? kKX82Card : kKX81Card, &KX81ImageLayout,
+                 &KX81JsonLayout),
+      FFlavour(flavour) {}
 
-void TKX81Config::Init(int /*variant*/) {
-  FData = TKX81Data{};
-  FJsonError.clear();
+void TKX81Config::AfterInit() {
   KeyTypeChange();
 }
 
-void TKX81Config::FromDevice(const std::string& image) {
-  KX81ImageLayout().Read(image, FData, LayoutVariant());
-  KeyTypeChange();
-  ProtocolChange();
-}
-
-std::string TKX81Config::ToDevice() {
-  return KX81ImageLayout().Write(FData, LayoutVariant());
-}
-
-bool TKX81Config::FromJson(const std::string& text) {
-  if (!KX81JsonLayout().Read(text, FData, FJsonError, LayoutVariant())) return false;
+void TKX81Config::AfterImage() {
   KeyTypeChange();
   ProtocolChange();
-  return true;
-}
-
-std::string TKX81Config::ToJson() {
-  return KX81JsonLayout().Write(FData, LayoutVariant());
 }
 
 std::span<const char* const> TKX81Config::KeyTypeItems() const {
@@ -159,12 +144,12 @@ bool TKX81Config::ZoneListsEnabled(int zone) const {
   return keypad < 0 ? row.NoneHasZones56 : keypad >= row.FirstKeypadWithZones56;
 }
 
-bool TKX81Config::ZoneConnEnabled(int zone) const {
+bool TKX81Config::ZoneLineEnabled(int zone) const {
   return zone < static_cast<int>(kKeypadZones[0]);
 }
 
-bool TKX81Config::QuawkVisible() const {
-  return Row(FFlavour).HasQuawk;
+bool TKX81Config::SquawkVisible() const {
+  return Row(FFlavour).HasSquawk;
 }
 
 bool TKX81Config::KeyTypeWarning() const {

@@ -12,7 +12,7 @@
 
 #include "editors/event_codes.h"
 #include "editors/field_types.h"
-#include "editors/kx_config.h"
+#include "editors/model_base.h"
 
 // The 71 rows of the KX-81 event-code list, in the list's order (row k is
 // image byte 0x158 + k and "kods" entry k). Rows whose code is "-1" are
@@ -30,9 +30,9 @@ struct TKX81Zone {
   int Type = 0;    // cbxZoneNType, kZoneTypeItems
   int Mem = 0;     // cbxZoneNMem, kZoneMemItems
   int Silent = 0;  // cbxZoneNSilent, kZoneSilentItems
-  // cbxZoneNConn, kZoneConnItems. Zones 5 and 6 have no wiring choice (their
+  // cbxZoneNConn, kZoneLineItems. Zones 5 and 6 have no wiring choice (their
   // lists are always disabled), so theirs stays 0: written, never read.
-  int Conn = 0;
+  int Line = 0;
   bool operator==(const TKX81Zone&) const = default;
 };
 
@@ -50,7 +50,7 @@ struct TKX81Data {
   bool AlarmTamper = true;  // chbAlarmTamper
   bool AlarmGSM = true;     // chbAlarmGSM
   int MinSiren = 3;         // spnMinSiren, kMinSirenRange
-  bool Quawk = true;        // chbQuawk "Квак"; KX-82 only (QuawkVisible())
+  bool Squawk = true;       // chbQuawk "Квак"; KX-82 only (SquawkVisible())
   bool PowerUse = true;     // chbPowerUse
   bool BattUse = true;      // chbBattUse
   bool TamperKey = true;    // chbTamperKey
@@ -89,7 +89,10 @@ struct TKX81Data {
   bool operator==(const TKX81Data&) const = default;
 };
 
-class TKX81Config : public IKXConfig {
+extern const TModelCard kKX81Card;
+extern const TModelCard kKX82Card;
+
+class TKX81Config : public TModelBase<TKX81Data> {
  public:
   static constexpr std::size_t kImageSize = 416;
   static constexpr std::size_t kZoneCount = 6;
@@ -124,7 +127,7 @@ class TKX81Config : public IKXConfig {
                                                    "Входная", "Проходная"};
   static constexpr const char* kZoneMemItems[] = {"Всегда", "2 сработки", "Выключен"};
   static constexpr const char* kZoneSilentItems[] = {"Озвучена", "Тихая"};
-  static constexpr const char* kZoneConnItems[] = {"Окон. резистор", "Норм. замкнут",
+  static constexpr const char* kZoneLineItems[] = {"Окон. резистор", "Норм. замкнут",
                                                    "Норм. разомкнут"};
   static constexpr const char* kZoneResItems[] = {"100 Ом", "1000 Ом"};
   static constexpr const char* kProtocolGPRSItems[] = {"KX", "ЗЕНОР UDP", "ЗЕНОР TCP"};
@@ -133,29 +136,12 @@ class TKX81Config : public IKXConfig {
   static constexpr int kZoneUnused = 0;       // kZoneTypeItems: "Не используется"
   static constexpr int kProtocolGprsUdp = 1;  // kProtocolGPRSItems: "ЗЕНОР UDP"
 
+  // Init gives the defaults (TKX81Data{}), then the keypad rule; the variant
+  // changes nothing, the flavour is fixed at construction. An image (416
+  // bytes) and a file are followed by KeyTypeChange() and ProtocolChange(),
+  // as the frame's handlers run after reading. Writing needs the ID empty or
+  // hexadecimal up to FFFF (as reading leaves it).
   explicit TKX81Config(TKX81Flavour flavour = TKX81Flavour::KX81);
-
-  // Defaults (TKX81Data{}), then the keypad rule. The variant is ignored: the
-  // flavour is fixed at construction.
-  void Init(int variant) override;
-  // The image's fields, then KeyTypeChange() and ProtocolChange(), as the
-  // frame's handlers run after reading. Throws TImageTooShort or
-  // TImageChecksum (data unchanged).
-  void FromDevice(const std::string& image) override;
-  // 416 bytes. Throws TFieldTooLong for a text that does not fit its field;
-  // the ID must be empty or hexadecimal up to FFFF (as FromDevice and
-  // FromJson leave it).
-  std::string ToDevice() override;
-  // The file's keys, then KeyTypeChange() and ProtocolChange(). False with
-  // the data unchanged and JsonError() saying why.
-  bool FromJson(const std::string& text) override;
-  std::string JsonError() const override { return FJsonError; }
-  std::string ToJson() override;
-  // This editor has no use for key notifications.
-  void KeyEvent(const std::string&) override {}
-
-  TKX81Data& Data() { return FData; }
-  const TKX81Data& Data() const { return FData; }
 
   TKX81Flavour Flavour() const { return FFlavour; }
   // The items of cbxKeyType for this flavour.
@@ -180,19 +166,13 @@ class TKX81Config : public IKXConfig {
 
   // tabGPRS is shown (chbGprsUseClick).
   bool GprsPageVisible() const { return FData.GprsUse; }
-  // tabCodes is shown and edtID disabled after cbxProtocolChange, whatever
-  // the protocol; kept as queries so the frame asks rather than assumes.
-  bool CodesPageVisible() const { return true; }
-  bool IdEnabled() const { return false; }
-  // cbxProtocolGPRS is always disabled.
-  bool ProtocolGPRSEnabled() const { return false; }
   // cbxZoneNType, cbxZoneNMem, cbxZoneNSilent of zone `zone` (0-5) are
   // enabled (cbxKeyTypeChange).
   bool ZoneListsEnabled(int zone) const;
   // cbxZoneNConn of zone `zone` (0-5) is enabled: zones 1 to 4 only.
-  bool ZoneConnEnabled(int zone) const;
+  bool ZoneLineEnabled(int zone) const;
   // chbQuawk exists (KX-82).
-  bool QuawkVisible() const;
+  bool SquawkVisible() const;
   // lblKeyType "Клавиатура" is red (colour 255) rather than black: the KX-82
   // with "Отсутствует" chosen (cbxKeyTypeChange). The KX-81 label is never red.
   bool KeyTypeWarning() const;
@@ -200,11 +180,10 @@ class TKX81Config : public IKXConfig {
   // characters, red otherwise (edtAdminLockChange).
   static bool AdminCodeValid(const std::string& text);
 
- private:
-  // The layouts' variant for the flavour: 0 KX-81, 1 KX-82.
-  int LayoutVariant() const { return static_cast<int>(FFlavour); }
+ protected:
+  void AfterInit() override;
+  void AfterImage() override;
 
+ private:
   TKX81Flavour FFlavour;
-  TKX81Data FData;
-  std::string FJsonError;
 };

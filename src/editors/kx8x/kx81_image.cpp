@@ -76,7 +76,7 @@ constexpr F kFields[] = {
     F::Reserved(0x148, 16),
     F::EventCodeRun(0x158, KX_REF(Codes), 0, C::kEventCodeCount),
     F::Reserved(0x19F, 1).OnlyIn(kOnlyKX81),
-    F::FlagIsOne(0x19F, KX_REF(Quawk)).OnlyIn(kOnlyKX82),
+    F::FlagIsOne(0x19F, KX_REF(Squawk)).OnlyIn(kOnlyKX82),
 };
 
 constexpr TImageLayout<TKX81Data> kLayout{C::kImageSize, kFields};
@@ -86,6 +86,6 @@ static_assert(std::size(kKX82KeypadCodes) == std::size(C::kKeyTypeItemsKX82));
 
 }  // namespace
 
-const TImageLayout<TKX81Data>& KX81ImageLayout() {
+const TImageLayout<TKX81Data>& KX81ImageLayout(int /*layoutVariant*/) {
   return kLayout;
 }

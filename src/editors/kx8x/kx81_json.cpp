@@ -53,7 +53,7 @@ constexpr J kFields[] = {
     J::Bool("isAlarmKey", KX_REF(AlarmKey)),
     J::Bool("isAlarmGsm", KX_REF(AlarmGSM)),
     J::Bool("isAlarmTamper", KX_REF(AlarmTamper)),
-    J::Bool("isSquawk", KX_REF(Quawk)).OnlyIn(kOnlyKX82),
+    J::Bool("isSquawk", KX_REF(Squawk)).OnlyIn(kOnlyKX82),
     J::Int("minSiren", KX_REF(MinSiren), C::kMinSirenRange),
     J::StringArray("ipserver", kIps),
     J::Apn("apn", KX_REF(Apn)),

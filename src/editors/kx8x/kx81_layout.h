@@ -17,11 +17,11 @@ inline constexpr int kKX82Variant = static_cast<int>(TKX81Flavour::KX82);
 // byte and the member are written, never read.
 template <std::size_t Z>
 inline constexpr TIndexColumn<TKX81Data> kKX81ZoneRecord[] = {
-    {KX_REF(Zones[Z].Conn), int(std::size(TKX81Config::kZoneConnItems)), "typeShelif", Z >= 4},
+    {KX_REF(Zones[Z].Line), int(std::size(TKX81Config::kZoneLineItems)), "typeShelif", Z >= 4},
     {KX_REF(Zones[Z].Mem), int(std::size(TKX81Config::kZoneMemItems)), "typeMemory"},
     {KX_REF(Zones[Z].Silent), int(std::size(TKX81Config::kZoneSilentItems)), "isSilent"},
     {KX_REF(Zones[Z].Type), int(std::size(TKX81Config::kZoneTypeItems)), "typ"},
 };
 
-const TImageLayout<TKX81Data>& KX81ImageLayout();
+const TImageLayout<TKX81Data>& KX81ImageLayout(int layoutVariant = 0);
 const TJsonLayout<TKX81Data>& KX81JsonLayout();

@@ -44,7 +44,7 @@ TfrmKX21::TfrmKX21(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
   b.Index(cbxZoneType1, d.ZoneType[0], [this] { cbxZoneType1Change(); });
   for (std::size_t z = 1; z < 4; ++z) b.Index(types[z], d.ZoneType[z]);
   for (std::size_t z = 0; z < 4; ++z)
-    b.Index(uses[z], d.ZoneUse[z], [this, z] { cbxZoneUse1Change(int(z)); });
+    b.Index(uses[z], d.ZoneLine[z], [this, z] { cbxZoneUse1Change(int(z)); });
 
   ShowModel();
   ApplyRules();
@@ -62,10 +62,10 @@ void TfrmKX21::PrepareControls() {
 
 void TfrmKX21::ApplyRules() {
   chbGPRSClick();
-  spnDElayIn->setEnabled(FModel.DelaysEnabled());
+  spnDelayIn->setEnabled(FModel.DelaysEnabled());
   spnDelayOut->setEnabled(FModel.DelaysEnabled());
   spnMemory->setEnabled(FModel.MemoryEnabled());
-  cbxZoneUse1->setEnabled(FModel.ZoneUse1Enabled());
+  cbxZoneUse1->setEnabled(FModel.ZoneLine1Enabled());
   const auto types = ZoneTypes();
   for (int z = 0; z < 4; ++z) types[std::size_t(z)]->setEnabled(FModel.ZoneTypeEnabled(z));
 }

@@ -96,7 +96,7 @@ TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
     for (const char* item : C::kZoneTypes) types[z]->addItem(Tr(item));
     for (const char* item : C::kLineTypes) uses[z]->addItem(Tr(item));
     b.Index(types[z], d.ZoneType[z]);
-    b.Index(uses[z], d.ZoneUse[z]);
+    b.Index(uses[z], d.ZoneLine[z]);
   }
   b.Lines(lstKeys, d.Keys);
   AddGprsControls({chkPublicTCP, lblObjectId, edtObjectId});

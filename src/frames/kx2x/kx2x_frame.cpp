@@ -77,7 +77,7 @@ void TfrmKX2x::BuildParams(int zones) {
 
   // "Шлейф": delays and memory, then one row per zone
   grpZones = MakeGroup(tabParams, "grpZones", kGrpZones);
-  spnDElayIn = MakeSpin(grpZones, "spnDElayIn");
+  spnDelayIn = MakeSpin(grpZones, "spnDElayIn");
   spnDelayOut = MakeSpin(grpZones, "spnDelayOut");
   spnMemory = MakeSpin(grpZones, "spnMemory");
   QComboBox** const typeSlots[] = {&cbxZoneType1, &cbxZoneType2, &cbxZoneType3, &cbxZoneType4};
@@ -90,8 +90,8 @@ void TfrmKX2x::BuildParams(int zones) {
     // The delays above, the zone rows below in a grid of their own: under the
     // delays' labels the zones' lists were pushed past the panel's edge.
     auto* delays = new QGridLayout;
-    delays->addWidget(MakeLabel(grpZones, "lblDelayIn", kDelayIn, spnDElayIn), 0, 0);
-    delays->addWidget(spnDElayIn, 0, 1);
+    delays->addWidget(MakeLabel(grpZones, "lblDelayIn", kDelayIn, spnDelayIn), 0, 0);
+    delays->addWidget(spnDelayIn, 0, 1);
     delays->addWidget(MakeLabel(grpZones, "lblDelayInUnit", kSeconds), 0, 2);
     delays->addWidget(MakeLabel(grpZones, "lblDelayOut", kDelayOut, spnDelayOut), 1, 0);
     delays->addWidget(spnDelayOut, 1, 1);
@@ -235,7 +235,7 @@ void TfrmKX2x::BindShared(TKX2xData& d, TSpinRange delayIn) {
   b.Check(chbPower, d.Power);
   b.Check(chbSMSAdmin, d.SmsAdmin);
   b.Check(chbBeep, d.Beep, [this] { chbGPRSClick(); });
-  b.Spin(spnDElayIn, d.DelayIn, delayIn);
+  b.Spin(spnDelayIn, d.DelayIn, delayIn);
   b.Spin(spnDelayOut, d.DelayOut, C::kDelayOutRange);
   b.Spin(spnMemory, d.Memory, C::kMemoryRange);
   b.Spin(spnTry, d.Try, C::kTryRange);

@@ -37,7 +37,7 @@ class TfrmKX2x : public TModelFrame {
   QCheckBox* chbBeep;
 
   QGroupBox* grpZones;
-  QSpinBox* spnDElayIn;
+  QSpinBox* spnDelayIn;  // object name "spnDElayIn", as files and scripts know it
   QSpinBox* spnDelayOut;
   QSpinBox* spnMemory;
   // One per zone row; the fourth only where there is a fourth zone.

@@ -27,8 +27,8 @@ TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   BindShared<TKX41Config>(d);
   TBinder& b = Binder();
   b.Check(chbGPRS, d.Gprs, [this] { chbGPRSClick(); });
-  b.Check(chbShleif1, d.Shleif1);
-  b.Check(chbShleif2, d.Shleif2);
+  b.Check(chbShleif1, d.Line1);
+  b.Check(chbShleif2, d.Line2);
   b.Check(chbPower, d.Power);
   ShowModel();
   // At creation the GPRS period and attempts are open while the access texts

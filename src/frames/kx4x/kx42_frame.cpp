@@ -49,18 +49,14 @@ TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   TKX42Data& d = FModel.Data();
   BindShared<C>(d);
   TBinder& b = Binder();
-  b.Check(chbGPRS, d.Gprs, [this] {
-    FModel.GPRSClick();
-    ApplyRules();
-  });
-  b.Check(chbShleif1, d.Shleif1);
-  b.Check(chbShleif2, d.Shleif2);
+  // The GPRS and auto-restore switches change no other data: the controls
+  // they govern follow them.
+  b.Check(chbGPRS, d.Gprs, [this] { ApplyRules(); });
+  b.Check(chbShleif1, d.Line1);
+  b.Check(chbShleif2, d.Line2);
   b.Check(chbTamper, d.Tamper);
   b.Check(chbPower, d.Power);
-  b.Check(chkAutoRestore, d.AutoRestore, [this] {
-    FModel.AutoRestoreClick();
-    ApplyRules();
-  });
+  b.Check(chkAutoRestore, d.AutoRestore, [this] { ApplyRules(); });
   b.Spin(edtAutorestore, d.AutoRestoreTime, C::kAutoRestoreRange);
   ShowModel();
   ApplyRules();

@@ -104,9 +104,12 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
       RuleChanged();
     };
   };
-  b.Check(chbGPRS, d.Gprs, rule(&C::GPRSClick));
+  // The GPRS, auto-restore and internet switches change no other data: the
+  // controls they govern follow them.
+  const auto follow = [this] { RuleChanged(); };
+  b.Check(chbGPRS, d.Gprs, follow);
   b.Check(chbVoice, d.Voice, rule(&C::VoiceClick));
-  b.Check(chkAutoRestore, d.AutoRestore, rule(&C::AutoRestoreClick));
+  b.Check(chkAutoRestore, d.AutoRestore, follow);
   b.Spin(edtAutorestore, d.AutoRestoreTime, C::kAutoRestoreRange);
   b.Check(chkHideOut, d.HideOut, rule(&C::HideOutClick));
   b.Spin(edtHideOut, d.HideOutTime, C::kHideOutRange);
@@ -114,10 +117,10 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
   b.Spin(edtDscAddress, d.DscAddressValue, C::kDscAddressRange);
   b.Spin(edtOpenDoorGroup1, d.OpenDoorGroup1, C::kOpenDoorGroupRange);
   b.Spin(edtOpenDoorGroup2, d.OpenDoorGroup2, C::kOpenDoorGroupRange);
-  b.Check(chbShleif1, d.Shleif1);
+  b.Check(chbShleif1, d.Line1);
   b.Check(chbTamper, d.Tamper);
   b.Check(chbPower, d.Power);
-  b.Check(chkGprsPublicTCP, d.GprsPublicTCP, rule(&C::GprsPublicTCPClick));
+  b.Check(chkGprsPublicTCP, d.GprsPublicTCP, follow);
   b.Text(edtGprsObjectId, d.GprsObjectId, rule(&C::GprsObjectIdChange));
   ShowModel();
   ApplyRules();

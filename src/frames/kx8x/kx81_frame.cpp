@@ -38,7 +38,7 @@ const char* const kGrpSirena = "Сирена";
 const char* const kAlarmTamper = "Сработка тамперной зоны";
 const char* const kAlarmGsm = "Пропадание сети GSM";
 const char* const kMinSiren = "Длительность звучания";
-const char* const kQuawk = "Квак";
+const char* const kSquawk = "Квак";
 const char* const kGrpEvent = "Генерация событий";
 const char* const kPowerUse = "Состояние электропитания";
 const char* const kBattUse = "Состояние аккумулятора";
@@ -148,7 +148,7 @@ void TfrmKX81::BuildBasic() {
   chbAlarmTamper = MakeCheck(grpSirena, "chbAlarmTamper", kAlarmTamper);
   chbAlarmGSM = MakeCheck(grpSirena, "chbAlarmGSM", kAlarmGsm);
   spnMinSiren = MakeSpin(grpSirena, "spnMinSiren");
-  chbQuawk = MakeCheck(grpSirena, "chbQuawk", kQuawk);
+  chbQuawk = MakeCheck(grpSirena, "chbQuawk", kSquawk);
   {
     auto* grid = new QGridLayout(grpSirena);
     grid->addWidget(chbAlarmTamper, 0, 0, 1, 3);
@@ -190,7 +190,7 @@ void TfrmKX81::BuildZones() {
     cbxZoneType[z] = MakeList(grp1, ("cbxZone" + n + "Type").c_str(), C::kZoneTypeItems);
     cbxZoneMem[z] = MakeList(grp1, ("cbxZone" + n + "Mem").c_str(), C::kZoneMemItems);
     cbxZoneSilent[z] = MakeList(grp1, ("cbxZone" + n + "Silent").c_str(), C::kZoneSilentItems);
-    cbxZoneConn[z] = MakeList(grp1, ("cbxZone" + n + "Conn").c_str(), C::kZoneConnItems);
+    cbxZoneConn[z] = MakeList(grp1, ("cbxZone" + n + "Conn").c_str(), C::kZoneLineItems);
   }
   // Four whole lists a zone are wider than the panel, so the zone rows wrap:
   // the six zones' type and line first, then their auto-reset and siren,
@@ -340,7 +340,7 @@ void TfrmKX81::BindControls() {
   b.Check(chbAlarmTamper, d.AlarmTamper);
   b.Check(chbAlarmGSM, d.AlarmGSM);
   b.Spin(spnMinSiren, d.MinSiren, C::kMinSirenRange);
-  b.Check(chbQuawk, d.Quawk);
+  b.Check(chbQuawk, d.Squawk);
   b.Check(chbPowerUse, d.PowerUse);
   b.Check(chbBattUse, d.BattUse);
   b.Check(chbTamperKey, d.TamperKey);
@@ -351,7 +351,7 @@ void TfrmKX81::BindControls() {
     b.Index(cbxZoneType[z], d.Zones[z].Type);
     b.Index(cbxZoneMem[z], d.Zones[z].Mem);
     b.Index(cbxZoneSilent[z], d.Zones[z].Silent);
-    b.Index(cbxZoneConn[z], d.Zones[z].Conn);
+    b.Index(cbxZoneConn[z], d.Zones[z].Line);
   }
   b.Spin(spnGuardDelayIn, d.GuardDelayIn, C::kGuardDelayInRange);
   b.Spin(spnShleifMemory, d.ShleifMemory, C::kShleifMemoryRange);
@@ -386,17 +386,19 @@ void TfrmKX81::ApplyRules() {
   for (std::size_t z = 0; z < C::kZoneCount; ++z) {
     const bool lists = FModel.ZoneListsEnabled(int(z));
     for (QComboBox* box : {cbxZoneType[z], cbxZoneMem[z], cbxZoneSilent[z]}) box->setEnabled(lists);
-    cbxZoneConn[z]->setEnabled(FModel.ZoneConnEnabled(int(z)));
+    cbxZoneConn[z]->setEnabled(FModel.ZoneLineEnabled(int(z)));
   }
-  edtID->setEnabled(FModel.IdEnabled());
-  cbxProtocolGPRS->setEnabled(FModel.ProtocolGPRSEnabled());
-  chbQuawk->setVisible(FModel.QuawkVisible());
+  // Whatever the protocol, cbxProtocolChange leaves edtID and the GPRS
+  // protocol (always "ЗЕНОР UDP") closed and the codes page shown.
+  edtID->setEnabled(false);
+  cbxProtocolGPRS->setEnabled(false);
+  chbQuawk->setVisible(FModel.SquawkVisible());
   QPalette palette = lblKeyType->palette();
   palette.setColor(QPalette::WindowText,
                    FModel.KeyTypeWarning() ? kInvalidTextColour : kValidTextColour);
   lblKeyType->setPalette(palette);
   pgctrlMain->setTabVisible(TabOf(pgctrlMain, tabGPRS), FModel.GprsPageVisible());
-  pgctrlMain->setTabVisible(TabOf(pgctrlMain, tabCodes), FModel.CodesPageVisible());
+  pgctrlMain->setTabVisible(TabOf(pgctrlMain, tabCodes), true);
 }
 
 void TfrmKX81::cbxKeyTypeChange() {

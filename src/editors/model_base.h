@@ -1,0 +1,75 @@
+// The editor interface, written once for every configuration model: the
+// card says which layout variants an editor variant uses, the model gives
+// its two layouts, its defaults and the rules that run after a load.
+#pragma once
+
+#include <string>
+
+#include "editors/image_layout.h"
+#include "editors/json_layout.h"
+#include "editors/kx_config.h"
+#include "editors/model_card.h"
+
+template <class D>
+class TModelBase : public IKXConfig {
+ public:
+  // Defaults, then whatever the variant's image has no bytes for as reading
+  // such an image sets it, then the model's rules.
+  void Init(int variant) final {
+    FVariant = variant;
+    FLayouts = FCard->Layouts(variant);
+    FData = Defaults();
+    FJsonError.clear();
+    ImageLayout().ClearAbsent(FData, FLayouts.Image);
+    AfterInit();
+  }
+  // Throws TImageTooShort or TImageChecksum with the data unchanged.
+  void FromDevice(const std::string& image) final {
+    ImageLayout().Read(image, FData, FLayouts.Image);
+    AfterImage();
+  }
+  // Throws TFieldTooLong (or TFieldOutOfRange) for a value that does not fit.
+  std::string ToDevice() final { return ImageLayout().Write(FData, FLayouts.Image); }
+  // False with the data unchanged and JsonError() saying why.
+  bool FromJson(const std::string& text) final {
+    if (!FileLayout().Read(text, FData, FJsonError, FLayouts.File)) return false;
+    AfterFile();
+    return true;
+  }
+  std::string JsonError() const final { return FJsonError; }
+  std::string ToJson() final { return FileLayout().Write(FData, FLayouts.File); }
+
+  // The image layout for a layout variant, and the file layout.
+  using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);
+  using TFileLayoutOf = const TJsonLayout<D>& (*)();
+
+  D& Data() { return FData; }
+  const D& Data() const { return FData; }
+  int Variant() const { return FVariant; }
+  const TModelCard& Card() const { return *FCard; }
+
+ protected:
+  TModelBase(const TModelCard& card, TImageLayoutOf image, TFileLayoutOf file)
+      : FCard(&card), FImage(image), FFile(file) {}
+
+  const TLayoutVariants& Layouts() const { return FLayouts; }
+  // The rules of a model read and change its data in place.
+  D FData;
+  const TImageLayout<D>& ImageLayout() const { return FImage(FLayouts.Image); }
+  const TJsonLayout<D>& FileLayout() const { return FFile(); }
+  // The data after Init, before the layouts and rules touch it.
+  virtual D Defaults() const { return D{}; }
+  // The rules as the frame's handlers run them on freshly shown controls.
+  virtual void AfterInit() {}
+  virtual void AfterImage() {}
+  // Unless a model says otherwise, what runs after an image.
+  virtual void AfterFile() { AfterImage(); }
+
+ private:
+  const TModelCard* FCard;
+  TImageLayoutOf FImage;
+  TFileLayoutOf FFile;
+  int FVariant = 0;
+  TLayoutVariants FLayouts;
+  std::string FJsonError;
+};
