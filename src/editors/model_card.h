@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editors/captions.h"
 #include "editors/kx_config.h"
 
 // What a card's selection rule makes of a device's versions.
@@ -46,6 +47,9 @@ struct TModelCard {
   std::unique_ptr<IKXConfig> (*Create)();
   // The fixture pair that exercises it: "<Fixture>.bin" and "<Fixture>.cfg".
   const char* Fixture;
+  // What its pages show beside each field: the frames' labels, the report's
+  // and the labelled diff's words.
+  const TCaptionTable& (*Captions)() = nullptr;
 };
 
 // A model, made with `args` (a twin's flavour), for a card's factory.

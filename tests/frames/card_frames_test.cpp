@@ -4,12 +4,19 @@
 // ways.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "binding_check.h"
+#include "editors/captions.h"
 #include "editors/editor_select.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
@@ -40,6 +47,49 @@ TEST(CardFrames, BindingTableOfEveryFrameInEveryVariant) {
       frame->Init(variant);
       binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
       binding_check::ExpectEntriesRoundTrip(frame->Binding());
+    }
+  }
+}
+
+// The frames take every caption, group title and page name from their
+// model's catalogue: a label written into a frame instead would read here as
+// a text the catalogue lacks, and the report would not know it.
+TEST(CardFrames, EveryLabelComesFromTheCatalogue) {
+  TScriptedPrompts prompts;
+  for (const TCardLine& line : ModelCards()) {
+    ASSERT_NE(line.Card->Captions, nullptr) << line.Card->Name;
+    const TCaptionTable& table = line.Card->Captions();
+    const std::vector<std::string> known = CaptionTexts(table);
+    const std::set<std::string> words(known.begin(), known.end());
+    std::set<std::string> keys;
+    for (const TCaption& c : table.Fields)
+      EXPECT_TRUE(keys.insert(c.Key).second) << line.Card->Name << ": " << c.Key << " twice";
+    for (const int variant : AllVariants()) {
+      SCOPED_TRACE(std::string(line.Card->Name) + " variant " + std::to_string(variant));
+      QWidget owner;
+      auto* frame = qobject_cast<TModelFrame*>(CreateEditorFrame(line.Kind, &owner, prompts));
+      ASSERT_NE(frame, nullptr);
+      frame->Init(variant);
+      std::vector<std::string> shown;
+      for (const QLabel* l : frame->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) shown.push_back(l->text().toStdString());
+      for (const QCheckBox* b : frame->findChildren<QCheckBox*>())
+        shown.push_back(b->text().toStdString());
+      for (const QGroupBox* g : frame->findChildren<QGroupBox*>())
+        if (!g->title().isEmpty()) shown.push_back(g->title().toStdString());
+      for (const QTabWidget* t : frame->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i) shown.push_back(t->tabText(i).toStdString());
+      EXPECT_FALSE(shown.empty());
+      for (const std::string& text : shown) EXPECT_TRUE(words.contains(text)) << '"' << text << '"';
+      // Every check box the binding table ties is a field's own caption.
+      for (const TBindEntry& e : frame->Binding().Entries()) {
+        const auto* box = qobject_cast<const QCheckBox*>(e.Control);
+        if (box == nullptr) continue;
+        const std::string text = box->text().toStdString();
+        EXPECT_TRUE(
+            std::ranges::any_of(table.Fields, [&](const TCaption& c) { return text == c.Text; }))
+            << '"' << text << '"';
+      }
     }
   }
 }

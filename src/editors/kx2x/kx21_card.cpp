@@ -1,5 +1,6 @@
 // The KX-21's card: hardware 5.x, one behaviour for every firmware.
 #include "editors/kx2x/kx21_config.h"
+#include "editors/kx2x/kx2x_captions.h"
 
 namespace {
 
@@ -17,4 +18,5 @@ const TModelCard kKX21Card{
     .Layouts = &FixedLayouts<0>,
     .Create = &MakeModel<TKX21Config>,
     .Fixture = "kx21_full",
+    .Captions = &KX21Captions,
 };

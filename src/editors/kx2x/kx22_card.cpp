@@ -1,6 +1,7 @@
 // The KX-22's card: hardware 6.x; firmware "2.1" is variant 1, with the
 // object number and the internet option.
 #include "editors/kx2x/kx22_config.h"
+#include "editors/kx2x/kx2x_captions.h"
 
 namespace {
 
@@ -26,4 +27,5 @@ const TModelCard kKX22Card{
     .Layouts = &Layouts,
     .Create = &MakeModel<TKX22Config>,
     .Fixture = "kx22_full",
+    .Captions = &KX22Captions,
 };

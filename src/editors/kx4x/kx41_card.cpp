@@ -1,6 +1,7 @@
 // The KX-41's card: hardware 9.x with firmware 0.x to 2.x. Hardware 9.10
 // keeps its own variant, which changes nothing here.
 #include "editors/kx4x/kx41_config.h"
+#include "editors/kx4x/kx4x_captions.h"
 #include "editors/kx4x/kx4x_card.h"
 
 namespace {
@@ -20,4 +21,5 @@ const TModelCard kKX41Card{
     .Layouts = &FixedLayouts<0>,
     .Create = &MakeModel<TKX41Config>,
     .Fixture = "kx41_full",
+    .Captions = &KX41Captions,
 };

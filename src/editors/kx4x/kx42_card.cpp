@@ -3,6 +3,7 @@
 // above 0 has zone auto-restore in its image; files read it in variant 1
 // alone, so the file layout takes the editor variant as it is.
 #include "editors/kx4x/kx42_config.h"
+#include "editors/kx4x/kx4x_captions.h"
 #include "editors/kx4x/kx4x_card.h"
 
 namespace {
@@ -30,4 +31,5 @@ const TModelCard kKX42Card{
     .Layouts = &Layouts,
     .Create = &MakeModel<TKX42Config>,
     .Fixture = "kx42_full",
+    .Captions = &KX42Captions,
 };

@@ -4,6 +4,7 @@
 // variant; their files follow the editor variant.
 #include "editors/kx4x/kx43_config.h"
 #include "editors/kx4x/kx43_layout.h"
+#include "editors/kx4x/kx4x_captions.h"
 #include "editors/kx4x/kx4x_card.h"
 
 namespace {
@@ -41,6 +42,7 @@ const TModelCard kKX43Card{
     .Layouts = &Layouts<TKX43Flavour::KX43>,
     .Create = &MakeModel<TKX43Config, TKX43Flavour::KX43>,
     .Fixture = "kx43_full",
+    .Captions = &KX43Captions,
 };
 
 const TModelCard kKX44Card{
@@ -51,4 +53,5 @@ const TModelCard kKX44Card{
     .Layouts = &Layouts<TKX43Flavour::KX44>,
     .Create = &MakeModel<TKX43Config, TKX43Flavour::KX44>,
     .Fixture = "kx44_full",
+    .Captions = &KX43Captions,
 };

@@ -1,6 +1,7 @@
 // The cards of the KX-81 (hardware 7.x) and of its flavour the KX-82
 // (firmware "1.4"). Each flavour has a layout variant of its own, whatever
 // the editor variant.
+#include "editors/kx8x/kx81_captions.h"
 #include "editors/kx8x/kx81_config.h"
 #include "editors/kx8x/kx81_layout.h"
 
@@ -21,6 +22,7 @@ const TModelCard kKX81Card{
     .Layouts = &FixedLayouts<kKX81Variant>,
     .Create = &MakeModel<TKX81Config, TKX81Flavour::KX81>,
     .Fixture = "kx81_full",
+    .Captions = &KX81Captions,
 };
 
 const TModelCard kKX82Card{
@@ -31,4 +33,5 @@ const TModelCard kKX82Card{
     .Layouts = &FixedLayouts<kKX82Variant>,
     .Create = &MakeModel<TKX81Config, TKX81Flavour::KX82>,
     .Fixture = "kx82_full",
+    .Captions = &KX81Captions,
 };

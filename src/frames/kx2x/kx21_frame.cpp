@@ -7,12 +7,12 @@
 #include <QSpinBox>
 #include <span>
 
+#include "editors/kx2x/kx2x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
-const char* const kSimAdmin = "SIM конфигурирование";
-const char* const kGuardError = "Постановка с тревогами";
+using namespace kx2x_text;
 
 using C = TKX21Config;
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "editors/kx2x/kx2x_captions.h"
 #include "ui/event_code_list.h"
 #include "ui/fields.h"
 #include "ui/prompts.h"
@@ -21,13 +22,8 @@
 
 namespace {
 
-const char* const kOutstate = "Внешняя индикация";
-const char* const kTamper = "Тампер";
-const char* const kTones = "Короткий протокол";
-const char* const kSquawk = "Квак";
-const char* const kPublicTcp = "Интернет";
-const char* const kObjectId = "Объект";
-const char* const kPageKeys = "Ключи";
+using namespace kx2x_text;
+
 const char* const kKeyDelete = "Удалить";
 const char* const kNewKeyCaption = "Новый ключ";
 const char* const kKeysFull = "Память ключей заполнена!";

@@ -13,40 +13,15 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "editors/kx2x/kx2x_captions.h"
 #include "ui/event_code_list.h"
 #include "ui/fields.h"
 
 namespace {
 
+using namespace kx2x_text;
+
 // The frame's own texts.
-const char* const kPageParams = "Параметры";
-const char* const kPageCodes = "Коды";
-const char* const kGrpCommon = "Общие";
-const char* const kGrpZones = "Шлейф";
-const char* const kGrpVoice = "Голосовой канал";
-const char* const kGrpPhones = "Телефоны ПЦН";
-const char* const kGrpGprs = "GPRS";
-const char* const kGrpIp = " IP : порт ";
-const char* const kChangePin = "Сменить PIN";
-const char* const kGprs = "GPRS";
-const char* const kBat = "Контроль батареи";
-const char* const kPower = "Контроль 220в";
-const char* const kSmsAdmin = "SMS конфигурирование";
-const char* const kBeep = "Звуковой сигнал";
-const char* const kDelayIn = "Задержка на вход";
-const char* const kDelayOut = "Задержка на выход";
-const char* const kMemory = "Память шлейфа";
-const char* const kSeconds = "сек";
-const char* const kMinutes = "мин";
-const char* const kHours = "час.";
-const char* const kZoneType = "Тип зоны";
-const char* const kZoneUse = "Тип шлейфа";
-const char* const kTry = "Попыток";
-const char* const kTestPeriod = "Период теста";
-const char* const kApn = "APN";
-const char* const kApnUser = "Пользователь";
-const char* const kApnPass = "Пароль";
-const char* const kNumbers[] = {"1", "2", "3", "4"};
 constexpr int kNameColumnWidth = 320;
 constexpr int kUnitGap = 8;
 constexpr int kCodeColumnWidth = 55;
@@ -166,13 +141,13 @@ void TfrmKX2x::BuildParams(int zones) {
   edtAPNPass = MakeEdit(grpGPRS, "edtAPNPass");
   {
     auto* ips = new QGridLayout(grpIP);
-    ips->addWidget(MakeLabel(grpIP, "lblIP1", "1", edtIP1), 0, 0);
+    ips->addWidget(MakeLabel(grpIP, "lblIP1", kNumbers[0], edtIP1), 0, 0);
     ips->addWidget(edtIP1, 0, 1);
-    ips->addWidget(MakeLabel(grpIP, "lblPort1", ":", edtPort1), 0, 2);
+    ips->addWidget(MakeLabel(grpIP, "lblPort1", kPortSeparator, edtPort1), 0, 2);
     ips->addWidget(edtPort1, 0, 3);
-    ips->addWidget(MakeLabel(grpIP, "lblIP2", "2", edtIP2), 1, 0);
+    ips->addWidget(MakeLabel(grpIP, "lblIP2", kNumbers[1], edtIP2), 1, 0);
     ips->addWidget(edtIP2, 1, 1);
-    ips->addWidget(MakeLabel(grpIP, "lblPort2", ":", edtPort2), 1, 2);
+    ips->addWidget(MakeLabel(grpIP, "lblPort2", kPortSeparator, edtPort2), 1, 2);
     ips->addWidget(edtPort2, 1, 3);
     ips->setColumnStretch(1, 3);
     ips->setColumnStretch(3, 1);

@@ -5,13 +5,12 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
-const char* const kShleif1 = "Шлейф 1";
-const char* const kShleif2 = "Шлейф 2";
-const char* const kPower = "Питание";
+using namespace kx4x_text;
 
 }  // namespace
 

@@ -7,16 +7,12 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
-const char* const kShleif1 = "Шлейф 1";
-const char* const kShleif2 = "Шлейф 2";
-const char* const kTamper = "Тампер";
-const char* const kPower = "Питание";
-const char* const kAutoRestore = "Автовосстановление зон";
-const char* const kMinutes = "мин";
+using namespace kx4x_text;
 
 using C = TKX42Config;
 using K = TKX42Control;

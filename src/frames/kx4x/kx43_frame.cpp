@@ -9,24 +9,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
-const char* const kVoice = "Voice";
-const char* const kGrpOptions = "Опции";
-const char* const kAutoRestore = "Автовосстановление зон";
-const char* const kMinutes = "мин";
-const char* const kHideOut = "Скрытый выносной инд.";
-const char* const kSeconds = "сек";
-const char* const kDscAddress = "DSC supervision, клав-ра";
-const char* const kOpenDoorGroup1 = "Входная зона Группы 1";
-const char* const kOpenDoorGroup2 = "Входная зона Группы 2";
-const char* const kShleif = "Шлейф";
-const char* const kTamper = "Тампер";
-const char* const kPower = "Питание";
-const char* const kInternet = "Интернет";
-const char* const kObjectId = "Объект";
+using namespace kx4x_text;
 
 using C = TKX43Config;
 using K = TKX43Control;

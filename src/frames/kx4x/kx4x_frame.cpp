@@ -12,30 +12,14 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
+using namespace kx4x_text;
+
 // The frame's own texts.
-const char* const kPageParams = "Параметры";
-const char* const kGrpCommon = "Общие";
-const char* const kGrpControl = "Контроль ";  // the trailing blank is the caption's own
-const char* const kGrpVoice = "Голосовой канал";
-const char* const kGrpPhones = "Телефоны ПЦН";
-const char* const kGrpGprs = "GPRS";
-const char* const kGrpIp = "IP";
-const char* const kChangePin = "Сменить PIN";
-const char* const kRemote = "Удаленное конфигурирование";
-const char* const kGprs = "GPRS";
-const char* const kPeriod = "Период";
-const char* const kHours = "час";
-const char* const kMinutes = "мин";
-const char* const kTry = "Попыток";
-const char* const kVUser = "Передача номера пользователя";
-const char* const kE000 = "Неподдерживаемые события как E000";
-const char* const kApn = "APN";
-const char* const kApnUser = "Пользователь";
-const char* const kApnPass = "Пароль";
 
 // "Общие" fills its columns top to bottom, two a column: in one row the
 // button and the generations' switches are wider than the editor panel.
@@ -78,10 +62,10 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   edtPhone2 = MakeEdit(grpPhones, "edtPhone2");
   edtPhone3 = MakeEdit(grpPhones, "edtPhone3");
   edtPhone4 = MakeEdit(grpPhones, "edtPhone4");
-  lblPhone1 = MakeLabel(grpPhones, "lblPhone1", "1", edtPhone1);
-  lblPhone2 = MakeLabel(grpPhones, "lblPhone2", "2", edtPhone2);
-  lblPhone3 = MakeLabel(grpPhones, "lblPhone3", "3", edtPhone3);
-  lblPhone4 = MakeLabel(grpPhones, "lblPhone4", "4", edtPhone4);
+  lblPhone1 = MakeLabel(grpPhones, "lblPhone1", kNumbers[0], edtPhone1);
+  lblPhone2 = MakeLabel(grpPhones, "lblPhone2", kNumbers[1], edtPhone2);
+  lblPhone3 = MakeLabel(grpPhones, "lblPhone3", kNumbers[2], edtPhone3);
+  lblPhone4 = MakeLabel(grpPhones, "lblPhone4", kNumbers[3], edtPhone4);
   {
     auto* phones = new QGridLayout(grpPhones);
     phones->addWidget(lblPhone1, 0, 0);
@@ -132,14 +116,14 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
       const std::string n = std::to_string(i + 1);
       QLineEdit* addr = MakeEdit(grpIP, ("edtIP" + n).c_str());
       *addrSlots[i] = addr;
-      *labelSlots[i] = MakeLabel(grpIP, ("lblIP" + n).c_str(), n.c_str(), addr);
+      *labelSlots[i] = MakeLabel(grpIP, ("lblIP" + n).c_str(), kNumbers[i], addr);
       ips->addWidget(*labelSlots[i], i, 0);
       ips->addWidget(addr, i, 1);
       SetupAddressEdit(addr);
       if (!ports) continue;
       QLineEdit* port = MakeEdit(grpIP, ("edtPort" + n).c_str());
       *portSlots[i] = port;
-      ips->addWidget(MakeLabel(grpIP, ("lblPort" + n).c_str(), ":", port), i, 2);
+      ips->addWidget(MakeLabel(grpIP, ("lblPort" + n).c_str(), kPortSeparator, port), i, 2);
       ips->addWidget(port, i, 3);
       ips->setColumnStretch(1, 3);
       ips->setColumnStretch(3, 1);

@@ -16,61 +16,15 @@
 #include <string>
 
 #include "editors/cp1251.h"
+#include "editors/kx8x/kx81_captions.h"
 #include "ui/event_code_list.h"
 #include "ui/fields.h"
 
 namespace {
 
+using namespace kx81_text;
+
 // The frame's own texts.
-const char* const kPageBasic = "Основные";
-const char* const kPageZones = "Зоны";
-const char* const kPagePhones = "Телефоны";
-const char* const kPageGprs = "GPRS";
-const char* const kPageCodes = "Коды";
-const char* const kGrpGeneral = "Общие";
-const char* const kProtocol = "Протокол";
-const char* const kId = "ID устройства";
-const char* const kKeyType = "Клавиатура";
-const char* const kChangePin = "Сменить PIN";
-const char* const kSilentKey = "Озвучивание неисправностей";
-const char* const kGprsUse = "Использование GPRS";
-const char* const kGrpSirena = "Сирена";
-const char* const kAlarmTamper = "Сработка тамперной зоны";
-const char* const kAlarmGsm = "Пропадание сети GSM";
-const char* const kMinSiren = "Длительность звучания";
-const char* const kSquawk = "Квак";
-const char* const kGrpEvent = "Генерация событий";
-const char* const kPowerUse = "Состояние электропитания";
-const char* const kBattUse = "Состояние аккумулятора";
-const char* const kTamperKey = "Тампер корпуса";
-const char* const kAlarmKey = "Тревога с клавиатуры";
-const char* const kGsmPeriod = "Период тестирования";
-const char* const kMinutes = "мин";
-const char* const kHours = "час";
-const char* const kSeconds = "сек";
-const char* const kMilliseconds = "мсек";
-const char* const kZoneColumns[] = {"Тип зоны", "Автосброс", "Сирена", "Тип шлейфа"};
-const char* const kGuardDelayIn = "Задержка на вход";
-const char* const kShleifMemory = "Задержка на автосброс";
-const char* const kShleifJingle = "Задержка сработки";
-const char* const kGuardDelayOut = "Задержка на выход";
-const char* const kZoneRes = "Сопротивление шлейфа";
-const char* const kGrpPhones = "Телефоны ПЦН";
-const char* const kNumCalls = "Кол-во попыток до перезагрузки";
-const char* const kGrpAdmin = "Администрирование";
-const char* const kAdminPhones = "Телефоны";
-const char* const kGrpCodes = "Коды доступа";
-const char* const kAdminLock = "Блокирование";
-const char* const kAdminUnLock = "Разблокирование";
-const char* const kAdminTest = "Тестирование";
-const char* const kAdminMemoryFix = "Восстановление";
-const char* const kAdminGuard = "Постановка в охрану";
-const char* const kApn = "APN";
-const char* const kApnUser = "Пользователь";
-const char* const kApnPass = "Пароль";
-const char* const kGrpIp = "IP адреса";
-const char* const kIpNames[] = {"Основной", "Резервный"};
-const char* const kPort = "Порт";
 constexpr int kNameColumnWidth = 350;
 constexpr int kCodeColumnWidth = 55;
 
@@ -207,7 +161,7 @@ void TfrmKX81::BuildZones() {
         grid->addWidget((*blocks[b][c])[z], top + 1 + int(z), int(c) + 1);
     }
     for (std::size_t z = 0; z < C::kZoneCount; ++z)
-      grid->addWidget(new QLabel(QString::number(z + 1), grp1), top + 1 + int(z), 0);
+      grid->addWidget(MakeLabel(grp1, "", kNumbers[z]), top + 1 + int(z), 0);
   }
   grid->setColumnStretch(3, 1);
   Compact(grid);
@@ -240,7 +194,7 @@ void TfrmKX81::BuildPhones() {
       edtPhone[i] = MakeEdit(grp2, ("edtPhone" + n).c_str());
       // 1 and 2 in the left column, 3 and 4 in the right.
       const int row = int(i % 2), col = int(i / 2) * 2;
-      grid->addWidget(MakeLabel(grp2, "", n.c_str(), edtPhone[i]), row, col);
+      grid->addWidget(MakeLabel(grp2, "", kNumbers[i], edtPhone[i]), row, col);
       grid->addWidget(edtPhone[i], row, col + 1);
     }
     spnNumCalls = MakeSpin(grp2, "spnNumCalls");

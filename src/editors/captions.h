@@ -1,0 +1,81 @@
+// What the technician reads beside each field: the page and group it stands
+// on and its caption, keyed as the configuration file keys it. The frames
+// take their labels from these tables and the report and the labelled diff
+// read the same words, so a caption is written in one place only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editors/field_ref.h"
+
+// Words more than one model's pages show.
+namespace common_text {
+
+inline constexpr const char* kPageParams = "Параметры";
+inline constexpr const char* kPageCodes = "Коды";
+inline constexpr const char* kGrpCommon = "Общие";
+inline constexpr const char* kGrpVoice = "Голосовой канал";
+inline constexpr const char* kGrpPhones = "Телефоны ПЦН";
+inline constexpr const char* kGprs = "GPRS";
+inline constexpr const char* kPin = "PIN";
+inline constexpr const char* kChangePin = "Сменить PIN";
+inline constexpr const char* kApn = "APN";
+inline constexpr const char* kApnUser = "Пользователь";
+inline constexpr const char* kApnPass = "Пароль";
+inline constexpr const char* kMinutes = "мин";
+inline constexpr const char* kSeconds = "сек";
+inline constexpr const char* kTry = "Попыток";
+inline constexpr const char* kShleif = "Шлейф";
+inline constexpr const char* kTamper = "Тампер";
+inline constexpr const char* kSquawk = "Квак";
+inline constexpr const char* kInternet = "Интернет";
+inline constexpr const char* kObjectId = "Объект";
+inline constexpr const char* kDelayIn = "Задержка на вход";
+inline constexpr const char* kDelayOut = "Задержка на выход";
+inline constexpr const char* kZoneType = "Тип зоны";
+inline constexpr const char* kZoneUse = "Тип шлейфа";
+inline constexpr const char* kPortSeparator = ":";
+inline constexpr const char* kNumbers[] = {"1", "2", "3", "4", "5", "6"};
+
+}  // namespace common_text
+
+struct TCaption {
+  // The file's key; an array member as "phone[0]", a record member as
+  // "zone[2].type".
+  const char* Key = "";
+  const char* Page = "";
+  const char* Group = "";
+  // The caption itself; a grid cell's caption is its column's heading and
+  // its row's label ("Тип зоны" and "1").
+  const char* Text = "";
+  const char* Column = "";
+  const char* Unit = "";
+  // The entry texts of a list, in item order (empty for other fields).
+  std::span<const char* const> Items{};
+  // Editor variants that show the field.
+  std::uint32_t Variants = kAllVariants;
+  // A PIN, a password or an access code: shown masked unless asked.
+  bool Secret = false;
+};
+
+// One model's catalogue: its fields, and the words its frame shows that name
+// no field of their own (headings, a nested group's title).
+struct TCaptionTable {
+  std::span<const TCaption> Fields;
+  std::span<const char* const> Words;
+};
+
+// The row of `key`, or nullptr.
+const TCaption* FindCaption(const TCaptionTable& table, std::string_view key);
+// The caption of `key`; a key the table lacks is a programming error and
+// throws std::logic_error, so a frame cannot show a label nobody wrote down.
+const char* CaptionOf(const TCaptionTable& table, std::string_view key);
+// "Тип зоны 1": the column heading, then the caption.
+std::string FullCaption(const TCaption& caption);
+// Every text the table holds (pages, groups, captions, columns, units, words),
+// for checking that a frame shows nothing else.
+std::vector<std::string> CaptionTexts(const TCaptionTable& table);
