@@ -19,6 +19,7 @@
 #include "editors/editor_select.h"
 #include "editors/firmware_file.h"
 #include "editors/kx_config.h"
+#include "editors/model_cards.h"
 #include "link/codec.h"
 #include "link/serial_port.h"
 #include "session/device_session.h"
@@ -334,7 +335,10 @@ std::vector<std::string> Differences(const TContext& c, const TSide& a, const TS
   if (a.Kind != b.Kind)
     throw TCliFailure(kExitBadInput, "Конфигурации для разных редакторов: " + SideName(a) + " и " +
                                          SideName(b) + ".");
-  const std::vector<std::string> lines = ConfigDifferences(a.Json, a.Versions, b.Json, b.Versions);
+  const std::vector<std::string> lines =
+      c.Options.Labels
+          ? LabelledDifferences(CardOf(a.Kind)->Captions(), a.Json, a.Versions, b.Json, b.Versions)
+          : ConfigDifferences(a.Json, a.Versions, b.Json, b.Versions);
   for (const std::string& line : lines) c.Out << line << '\n';
   c.Out.flush();
   return lines;

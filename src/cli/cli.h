@@ -26,6 +26,7 @@ struct TCliOptions {
   bool Force = false;                   // --force
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify
+  bool Labels = false;                  // --labels (diff)
   bool Help = false;                    // -h / --help, or the command "help"
   bool Version = false;                 // --version
   std::vector<std::string> Args;        // the rest, in order ("-" included)

@@ -20,6 +20,7 @@ enum TOptionBit : unsigned {
   kOptVerify = 512,
   kOptSet = 1024,
   kOptJournal = 2048,
+  kOptLabels = 4096,
 };
 
 // What each exit code means for a command; empty where the command cannot
@@ -46,27 +47,36 @@ constexpr std::string_view kExitLogOnly = "журнал не открывает�
 
 // One row per command: what it takes and what it says about itself.
 constexpr std::array<TCommandInfo, 9> kCommands{{
-    {"ports", 0, 0, "ports",
+    {"ports",
+     0,
+     0,
+     "ports",
      "Перечисляет виртуальные COM-порты USB, на которых может быть прибор, по одному\n"
      "в строке. Когда портов нет, ничего не выводит (в stderr: \"Кабель не подключен!\")\n"
      "и завершается с кодом 0.\n",
      {kExitDone, {}, kExitWrongLine, {}, {}}},
-    {"info", kOptPort | kOptPassword | kOptLog, 0,
+    {"info",
+     kOptPort | kOptPassword | kOptLog,
+     0,
      "info   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ]",
      "Входит в прибор и выводит строки \"ключ: значение\": hardware, firmware,\n"
      "title (заголовок, как в окне программы), editor (KX-21 ... KX-82 или none),\n"
      "variant и, для аппаратной версии 9.10, gid (12 шестнадцатеричных цифр).\n",
-     {kExitDone, "прибор отказал (неверный пароль) или сообщил GID не полностью",
-      kExitWrongLine, kExitSilent, kExitLogOnly}},
-    {"read", kOptPort | kOptPassword | kOptOutput | kOptLog, 0,
+     {kExitDone, "прибор отказал (неверный пароль) или сообщил GID не полностью", kExitWrongLine,
+      kExitSilent, kExitLogOnly}},
+    {"read",
+     kOptPort | kOptPassword | kOptOutput | kOptLog,
+     0,
      "read   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-o ФАЙЛ]",
      "Читает конфигурацию прибора и выводит её как файл конфигурации (.cfg), точно\n"
      "так, как его сохраняет окно программы. Без -o текст идёт в stdout; с -o\n"
      "записывается в ФАЙЛ (имя берётся как есть, расширение не меняется).\n",
-     {kExitDone, "прибор отказал (неверный пароль, отказ в чтении)", kExitWrongLine,
-      kExitSilent,
-      "для прибора нет редактора, образ не читается, ФАЙЛ не записывается, журнал не открывается или теряет строки"}},
-    {"write", kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog | kOptSet | kOptJournal, 1,
+     {kExitDone, "прибор отказал (неверный пароль, отказ в чтении)", kExitWrongLine, kExitSilent,
+      "для прибора нет редактора, образ не читается, ФАЙЛ не записывается, журнал не открывается "
+      "или теряет строки"}},
+    {"write",
+     kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog | kOptSet | kOptJournal,
+     1,
      "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg\n"
      "  tunewell-cli write  [...] [--set КЛЮЧ=ЗНАЧЕНИЕ]... [--journal ЗАПИСИ.csv] ФАЙЛ.cfg",
      "Записывает файл конфигурации в прибор. Файл должен быть сделан для той же\n"
@@ -88,10 +98,14 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
      "Журнал записей, который не открывается, - код 4, и в прибор ничего не\n"
      "отправляется.\n",
      {kExitDone,
-      "прибор отказал (неверный пароль, запись отклонена) или, с --verify, хранит не то, что записано",
+      "прибор отказал (неверный пароль, запись отклонена) или, с --verify, хранит не то, что "
+      "записано",
       "ошибка в командной строке, в том числе в --set", kExitSilent,
-      "файл не годится или сделан для других версий, журнал обмена или журнал записей не открывается или теряет строки"}},
-    {"flash", kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog, 1,
+      "файл не годится или сделан для других версий, журнал обмена или журнал записей не "
+      "открывается или теряет строки"}},
+    {"flash",
+     kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog,
+     1,
      "flash  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
      "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
      "проверяется целиком заранее: файл с ошибкой, для другой аппаратной версии или\n"
@@ -107,38 +121,61 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
      "Ход записи выводится в stderr: в терминале - строкой с полосой, иначе\n"
      "строками \"блок N из M\".\n",
      {kExitDone,
-      "прибор отказал (неверный пароль, блок прошивки не принят или ответ на него искажён) или смена прошивки отменена",
+      "прибор отказал (неверный пароль, блок прошивки не принят или ответ на него искажён) или "
+      "смена прошивки отменена",
       kExitWrongLine, kExitSilent,
-      "файл прошивки или конфигурации не годится или не подходит прибору, конвертер не сработал, журнал не открывается или теряет строки"}},
-    {"passwd", kOptPort | kOptPassword | kOptLog, 1,
+      "файл прошивки или конфигурации не годится или не подходит прибору, конвертер не сработал, "
+      "журнал не открывается или теряет строки"}},
+    {"passwd",
+     kOptPort | kOptPassword | kOptLog,
+     1,
      "passwd [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] НОВЫЙ",
      "Меняет пароль доступа прибора на НОВЫЙ (не более 8 символов, можно пустой:\n"
      "\"\"). --password - текущий пароль.\n",
-     {kExitDone, "прибор отказал (неверный пароль, смена пароля отклонена)",
-      kExitWrongLine, kExitSilent, kExitLogOnly}},
-    {"diff", kOptPort | kOptPassword | kOptLog, 1,
-     "diff   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] ФАЙЛ.cfg\n"
-     "  tunewell-cli diff   A.cfg B.cfg",
+     {kExitDone, "прибор отказал (неверный пароль, смена пароля отклонена)", kExitWrongLine,
+      kExitSilent, kExitLogOnly}},
+    {"diff",
+     kOptPort | kOptPassword | kOptLog | kOptLabels,
+     1,
+     "diff   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--labels] ФАЙЛ.cfg\n"
+     "  tunewell-cli diff   [--labels] A.cfg B.cfg",
      "Сравнивает конфигурацию прибора (прочитанную, как это делает read) с файлом,\n"
      "или два файла между собой. Обе стороны проходят через редактор своего\n"
      "прибора, поэтому оформление файла и ключи, которые редактор не знает, не\n"
      "считаются. Каждое отличие - строка \"КЛЮЧ: A -> B\" (значения в виде JSON,\n"
      "элементы массивов - КЛЮЧ[i], поля объектов в массивах - КЛЮЧ[i].ПОЛЕ),\n"
-     "отличия версий (versionsw, versionhw) первыми.\n",
-     {"одинаковы", "различаются или прибор отказал (неверный пароль)", kExitWrongLine,
-      kExitSilent,
-      "файл не годится, стороны относятся к разным редакторам, журнал не открывается или теряет строки"},
+     "отличия версий (versionsw, versionhw) первыми.\n"
+     "--labels - то же словами окна программы: \"Страница › Группа › Подпись: A → B\",\n"
+     "значения так, как их показывает окно (пункты списков, да/нет, коды событий\n"
+     "под их названиями, части APN по отдельности); PIN, пароль APN и коды\n"
+     "доступа - как \"••••\". Коды возврата те же.\n",
+     {"одинаковы", "различаются или прибор отказал (неверный пароль)", kExitWrongLine, kExitSilent,
+      "файл не годится, стороны относятся к разным редакторам, журнал не открывается или теряет "
+      "строки"},
      1},
-    {"decode", kOptHw | kOptSw | kOptOutput, 1, "decode --hw ВЕРСИЯ --sw ВЕРСИЯ [-o ФАЙЛ] ОБРАЗ|-",
+    {"decode",
+     kOptHw | kOptSw | kOptOutput,
+     1,
+     "decode --hw ВЕРСИЯ --sw ВЕРСИЯ [-o ФАЙЛ] ОБРАЗ|-",
      "Превращает образ конфигурации (двоичный, как его отдаёт прибор) в файл\n"
      "конфигурации для прибора с аппаратной версией --hw и версией ПО --sw.\n"
      "\"-\" - читать образ из stdin.\n",
-     {kExitDone, {}, kExitWrongLine, {}, "образ не годится для этих версий или ФАЙЛ не записывается"}},
-    {"encode", kOptOutput, 1, "encode [-o ФАЙЛ] ФАЙЛ.cfg|-",
+     {kExitDone,
+      {},
+      kExitWrongLine,
+      {},
+      "образ не годится для этих версий или ФАЙЛ не записывается"}},
+    {"encode",
+     kOptOutput,
+     1,
+     "encode [-o ФАЙЛ] ФАЙЛ.cfg|-",
      "Превращает файл конфигурации в двоичный образ для прибора его версий\n"
      "(\"versionhw\", \"versionsw\"), без контрольной суммы и кадра. Без -o образ\n"
      "идёт в stdout, но не в терминал: туда его выводить незачем.\n",
-     {kExitDone, {}, "ошибка в командной строке, в том числе вывод образа в терминал", {},
+     {kExitDone,
+      {},
+      "ошибка в командной строке, в том числе вывод образа в терминал",
+      {},
       "файл не годится или ФАЙЛ не записывается"}},
 }};
 
@@ -209,7 +246,7 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 12> kOptions{{
+constexpr std::array<TOptionInfo, 13> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
@@ -222,6 +259,7 @@ constexpr std::array<TOptionInfo, 12> kOptions{{
     {"verify", 0, kOptVerify, false},
     {"set", 0, kOptSet, true},
     {"journal", 0, kOptJournal, true},
+    {"labels", 0, kOptLabels, false},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -252,6 +290,9 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptVerify:
       options.Verify = true;
+      break;
+    case kOptLabels:
+      options.Labels = true;
       break;
     case kOptConfig:
       options.Config = std::move(value);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/event_codes.h"
 #include "editors/field_ref.h"
 
 // Words more than one model's pages show.
@@ -67,6 +68,8 @@ struct TCaption {
 struct TCaptionTable {
   std::span<const TCaption> Fields;
   std::span<const char* const> Words;
+  // The names of the event-code rows ("kods[i]"), for a model that has them.
+  std::span<const TEventCodeDefault> (*Events)() = nullptr;
 };
 
 // The row of `key`, or nullptr.

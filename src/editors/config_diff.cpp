@@ -1,7 +1,11 @@
 #include "editors/config_diff.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string_view>
 
+#include "editors/apn.h"
 #include "editors/file_json.h"
 
 namespace {
@@ -14,43 +18,149 @@ std::string Compact(const TJson& value) {
   return value.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
-void Line(std::vector<std::string>& lines, const std::string& path, const std::string& a,
-          const std::string& b) {
-  lines.push_back(path + ": " + a + " -> " + b);
-}
+// One difference: a member's path and its two sides (nullptr: lacking).
+using TVisit = std::function<void(const std::string& path, const TJson* a, const TJson* b)>;
 
 std::string Member(const std::string& path, const std::string& key) {
   return path.empty() ? key : path + "." + key;
 }
 
-void Compare(const std::string& path, const TJson& a, const TJson& b,
-             std::vector<std::string>& lines) {
+void Compare(const std::string& path, const TJson& a, const TJson& b, const TVisit& visit) {
   if (a == b) return;
   if (a.is_object() && b.is_object()) {
     for (const auto& [key, value] : a.items()) {
       const auto other = b.find(key);
       if (other == b.end())
-        Line(lines, Member(path, key), Compact(value), kMissing);
+        visit(Member(path, key), &value, nullptr);
       else
-        Compare(Member(path, key), value, *other, lines);
+        Compare(Member(path, key), value, *other, visit);
     }
     for (const auto& [key, value] : b.items())
-      if (!a.contains(key)) Line(lines, Member(path, key), kMissing, Compact(value));
+      if (!a.contains(key)) visit(Member(path, key), nullptr, &value);
     return;
   }
   if (a.is_array() && b.is_array()) {
     for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
       const std::string item = path + "[" + std::to_string(i) + "]";
       if (i >= b.size())
-        Line(lines, item, Compact(a[i]), kMissing);
+        visit(item, &a[i], nullptr);
       else if (i >= a.size())
-        Line(lines, item, kMissing, Compact(b[i]));
+        visit(item, nullptr, &b[i]);
       else
-        Compare(item, a[i], b[i], lines);
+        Compare(item, a[i], b[i], visit);
     }
     return;
   }
-  Line(lines, path.empty() ? "(конфигурация)" : path, Compact(a), Compact(b));
+  visit(path.empty() ? "(конфигурация)" : path, &a, &b);
+}
+
+// Walks both sides: versions first, then the members (or the whole texts
+// when either is no JSON).
+void Walk(const std::string& jsonA, const TVersions& a, const std::string& jsonB,
+          const TVersions& b, const TVisit& visit) {
+  const TJson swA = a.Sw, swB = b.Sw, hwA = a.Hw, hwB = b.Hw;
+  if (a.Sw != b.Sw) visit("versionsw", &swA, &swB);
+  if (a.Hw != b.Hw) visit("versionhw", &hwA, &hwB);
+  TJson left, right;
+  if (!ParseFileJson(jsonA, left) || !ParseFileJson(jsonB, right)) {
+    const TJson textA = jsonA, textB = jsonB;
+    if (jsonA != jsonB) visit("(конфигурация)", &textA, &textB);
+    return;
+  }
+  Compare("", left, right, visit);
+}
+
+// --- In the editor's words.
+
+constexpr const char* kArrow = " → ";
+constexpr const char* kSep = " › ";
+constexpr const char* kSecret = "••••";
+
+std::string Plain(const TJson* v) {
+  if (v == nullptr) return kMissing;
+  return v->is_string() ? v->get<std::string>() : Compact(*v);
+}
+
+// A value as the editor shows the field of `c`.
+std::string Shown(const TCaption& c, const TJson* v) {
+  if (v == nullptr) return kMissing;
+  if (c.Secret) return kSecret;
+  if (v->is_boolean()) return v->get<bool>() ? "да" : "нет";
+  if (!c.Items.empty() && v->is_number_integer()) {
+    const auto i = v->get<long long>();
+    if (i >= 0 && i < static_cast<long long>(c.Items.size())) return c.Items[std::size_t(i)];
+    return "—";
+  }
+  std::string text = Plain(v);
+  if (*c.Unit != '\0') text += std::string(" ") + c.Unit;
+  return text;
+}
+
+// A title without the blanks some group boxes keep around it.
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Where(const TCaption& c) {
+  std::string where = Trimmed(c.Page);
+  if (!Trimmed(c.Group).empty()) where += kSep + Trimmed(c.Group);
+  return where + kSep + FullCaption(c);
+}
+
+// "kods[3]" gives 3; anything else nothing.
+std::optional<std::size_t> CodeRow(const std::string& path) {
+  constexpr std::string_view kCodes = "kods[";
+  if (path.rfind(kCodes, 0) != 0 || path.back() != ']') return std::nullopt;
+  try {
+    return std::stoul(path.substr(kCodes.size()));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string CodeShown(const TJson* v) {
+  if (v == nullptr) return kMissing;
+  if (v->is_number_integer()) {
+    const auto n = v->get<long long>();
+    if (n >= 0) return CodeText(static_cast<unsigned>(n));
+  }
+  return Plain(v);
+}
+
+void Labelled(const TCaptionTable& captions, const std::string& path, const TJson* a,
+              const TJson* b, std::vector<std::string>& lines) {
+  if (const TCaption* c = FindCaption(captions, path)) {
+    lines.push_back(Where(*c) + ": " + Shown(*c, a) + kArrow + Shown(*c, b));
+    return;
+  }
+  if (const auto row = CodeRow(path); row && captions.Events != nullptr) {
+    const auto events = captions.Events();
+    if (const TCaption* c = FindCaption(captions, "kods"); c && *row < events.size()) {
+      lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + CodeShown(a) +
+                      kArrow + CodeShown(b));
+      return;
+    }
+  }
+  // The APN travels as one text of three parts; each part is a field of its own.
+  const TCaption* parts[] = {FindCaption(captions, path + ".apn"),
+                             FindCaption(captions, path + ".user"),
+                             FindCaption(captions, path + ".pass")};
+  if (parts[0] && parts[1] && parts[2] && (!a || a->is_string()) && (!b || b->is_string())) {
+    const TApnTriple left = a ? ApnFromText(a->get<std::string>()) : TApnTriple{};
+    const TApnTriple right = b ? ApnFromText(b->get<std::string>()) : TApnTriple{};
+    const std::string TApnTriple::*members[] = {&TApnTriple::Apn, &TApnTriple::User,
+                                                &TApnTriple::Pass};
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (a && b && left.*members[i] == right.*members[i]) continue;
+      const TJson l = left.*members[i], r = right.*members[i];
+      lines.push_back(Where(*parts[i]) + ": " + Shown(*parts[i], a ? &l : nullptr) + kArrow +
+                      Shown(*parts[i], b ? &r : nullptr));
+    }
+    return;
+  }
+  lines.push_back(path + ": " + Plain(a) + kArrow + Plain(b));
 }
 
 }  // namespace
@@ -58,13 +168,19 @@ void Compare(const std::string& path, const TJson& a, const TJson& b,
 std::vector<std::string> ConfigDifferences(const std::string& jsonA, const TVersions& a,
                                            const std::string& jsonB, const TVersions& b) {
   std::vector<std::string> lines;
-  if (a.Sw != b.Sw) Line(lines, "versionsw", Compact(a.Sw), Compact(b.Sw));
-  if (a.Hw != b.Hw) Line(lines, "versionhw", Compact(a.Hw), Compact(b.Hw));
-  TJson left, right;
-  if (!ParseFileJson(jsonA, left) || !ParseFileJson(jsonB, right)) {
-    if (jsonA != jsonB) Line(lines, "(конфигурация)", Compact(jsonA), Compact(jsonB));
-    return lines;
-  }
-  Compare("", left, right, lines);
+  Walk(jsonA, a, jsonB, b, [&](const std::string& path, const TJson* l, const TJson* r) {
+    lines.push_back(path + ": " + (l ? Compact(*l) : kMissing) + " -> " +
+                    (r ? Compact(*r) : kMissing));
+  });
+  return lines;
+}
+
+std::vector<std::string> LabelledDifferences(const TCaptionTable& captions,
+                                             const std::string& jsonA, const TVersions& a,
+                                             const std::string& jsonB, const TVersions& b) {
+  std::vector<std::string> lines;
+  Walk(jsonA, a, jsonB, b, [&](const std::string& path, const TJson* l, const TJson* r) {
+    Labelled(captions, path, l, r, lines);
+  });
   return lines;
 }

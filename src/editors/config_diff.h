@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/captions.h"
 #include "editors/editor_select.h"
 
 // One line per difference, "KEY: A -> B" with A and B as compact JSON values
@@ -16,3 +17,12 @@
 // one value named "(конфигурация)".
 std::vector<std::string> ConfigDifferences(const std::string& jsonA, const TVersions& a,
                                            const std::string& jsonB, const TVersions& b);
+
+// The same differences in the words of the editor's pages: one line per
+// difference, "Page › Group › Caption: A → B", with values as the editor
+// shows them (entry texts, "да"/"нет", event codes under their names, the
+// APN's three parts apart, secrets as "••••"). A member the catalogue does not
+// name keeps its key, so no difference is ever dropped.
+std::vector<std::string> LabelledDifferences(const TCaptionTable& captions,
+                                             const std::string& jsonA, const TVersions& a,
+                                             const std::string& jsonB, const TVersions& b);

@@ -28,10 +28,10 @@
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
 #include "editors/firmware_file.h"
+#include "firmware_chain_cases.h"
 #include "link/codec.h"
 #include "pty.h"
 #include "sim/sim_device.h"
-#include "firmware_chain_cases.h"
 
 extern char** environ;
 
@@ -666,9 +666,9 @@ TEST_F(CliTest, VersionGoesToStdout) {
 // those: "ports" opens no port, decode and encode talk to no device.
 TEST_F(CliTest, EachCommandsHelpListsItsOwnExitCodes) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"ports", "02"},   {"info", "01234"},  {"read", "01234"},
+      {"ports", "02"},    {"info", "01234"},  {"read", "01234"},
       {"write", "01234"}, {"flash", "01234"}, {"passwd", "01234"},
-      {"diff", "01234"}, {"decode", "024"},  {"encode", "024"},
+      {"diff", "01234"},  {"decode", "024"},  {"encode", "024"},
   };
   for (const auto& [command, codes] : rows) {
     const TRun run = RunTool({command, "--help"});
@@ -1558,6 +1558,71 @@ TEST_F(CliTest, DiffComparesFilesAsTheirEditorsSeeThem) {
   }
 }
 
+// --labels names each difference as the window shows it; the plain form
+// above stays as scripts know it.
+TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
+  auto changed = [&](const char* fixture, const std::function<void(nlohmann::ordered_json&)>& f,
+                     const std::string& name) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(Slurp(Fixture(fixture)));
+    Spit(Temp(std::string("a_") + fixture), json.dump(2));
+    f(json);
+    Spit(Temp(name), json.dump(2));
+    return std::vector<std::string>{Temp(std::string("a_") + fixture).string(),
+                                    Temp(name).string()};
+  };
+  const struct {
+    std::vector<std::string> Files;
+    int Exit;
+    std::string Out;
+  } rows[] = {
+      {changed(
+           "kx21_full.cfg",
+           [](auto& j) {
+             j["guse"] = false, j["period"] = 5, j["zonetype"][1] = 1, j["kods"][2] = 34;
+             j["pin"] = "1111", j["apn"] = R"("internet.mts.ru","beeline","x")";
+             j["ip"][0] = "1.2.3.4:80";
+           },
+           "b21.cfg"),
+       1,
+       "Параметры › Общие › PIN: •••• → ••••\n"
+       "Параметры › GPRS › Пользователь: mts → beeline\n"
+       "Параметры › GPRS › Пароль: •••• → ••••\n"
+       "Параметры › Общие › GPRS: да → нет\n"
+       "Параметры › IP : порт › 1: 192.168.1.10:8080 → 1.2.3.4:80\n"
+       "Параметры › Голосовой канал › Период теста: 12 час. → 5 час.\n"
+       "Коды › Постановка в охрану: 21 → 22\n"
+       "Параметры › Шлейф › Тип зоны 2: Проходная → Охранная\n"},
+      {changed(
+           "kx81_full.cfg",
+           [](auto& j) {
+             j["zone"][2]["typ"] = 0, j["zone"][2]["typeShelif"] = 1, j["passAdmin"][0] = "99";
+             j["versionsw"] = "2.5";
+           },
+           "b81.cfg"),
+       1,
+       // A member the pages do not show keeps its key.
+       "versionsw: 2.4 → 2.5\n"
+       "Зоны › Тип шлейфа 3: Окон. резистор → Норм. замкнут\n"
+       "Зоны › Тип зоны 3: Входная → Не используется\n"
+       "Телефоны › Коды доступа › Блокирование: •••• → ••••\n"},
+      {changed(
+           "kx41_full.cfg", [](auto& j) { j["shleif"][1] = !j["shleif"][1].template get<bool>(); },
+           "b41.cfg"),
+       1, "Параметры › Контроль › Шлейф 2: нет → да\n"},
+      {changed(
+           "kx43_full.cfg", [](auto&) {}, "b43.cfg"),
+       0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Files.back());
+    std::vector<std::string> args = {"diff", "--labels"};
+    args.insert(args.end(), row.Files.begin(), row.Files.end());
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    EXPECT_EQ(run.Out, row.Out);
+  }
+}
+
 TEST_F(CliTest, DiffComparesTheDeviceWithAFile) {
   TSimOptions options = Device(4, 2, 5, 7);  // KX-81 7.5, firmware 2.4
   options.Image = Slurp(Fixture("kx81_full.bin"));
@@ -1635,7 +1700,8 @@ TEST_F(CliTest, DiffReadsStdinForADash) {
   Spit(Temp("a.cfg"), cfg);
   const TRun same = RunTool({"diff", Temp("a.cfg").string(), "-"}, cfg);
   EXPECT_EQ(same.Exit, 0) << same.Err;
-  const TRun other = RunTool({"diff", "-", Temp("a.cfg").string()}, Slurp(Fixture("kx21_full.cfg")));
+  const TRun other =
+      RunTool({"diff", "-", Temp("a.cfg").string()}, Slurp(Fixture("kx21_full.cfg")));
   EXPECT_EQ(other.Exit, 4) << other.Err;
 }
 
@@ -1673,8 +1739,8 @@ TEST_F(CliTest, OutputKeepsAFileItsUserMayNotWrite) {
   fs::copy_file(TW_CLI_PATH, tool);
   fs::copy_file(Fixture("kx41_full.bin"), image);
   fs::permissions(image, fs::perms::all);
-  std::vector<std::string> args{"decode", "--hw", "9.3", "--sw", "2.5",
-                                image.string(), "-o", kept.string()};
+  std::vector<std::string> args{"decode", "--hw",         "9.3", "--sw",
+                                "2.5",    image.string(), "-o",  kept.string()};
   const char* program = tool.c_str();
   if (geteuid() == 0) {
     constexpr uid_t kNobody = 65534;

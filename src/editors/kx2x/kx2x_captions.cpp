@@ -101,8 +101,8 @@ constexpr auto kKX22 =
              }),
              kCodes);
 
-constexpr TCaptionTable kKX21Table{kKX21, kWords};
-constexpr TCaptionTable kKX22Table{kKX22, kWords};
+constexpr TCaptionTable kKX21Table{kKX21, kWords, &KX21EventCodes};
+constexpr TCaptionTable kKX22Table{kKX22, kWords, &KX22EventCodes};
 
 }  // namespace
 

@@ -41,16 +41,17 @@ constexpr auto kBasic = std::to_array<T>({
      .Unit = kHours},
 });
 
-// The zone grid: a row a zone, four lists. Zones 5 and 6 are the file's
-// records 8 and 9 (records 4 to 7 are kept empty).
+// The zone grid: a row a zone, four lists in the order of the column
+// headings (the file keeps the zone type as "typ", the line as "typeShelif"). Zones 5 and 6 are the
+// file's records 8 and 9 (records 4 to 7 are kept empty).
 constexpr auto ZoneRows() {
   constexpr const char* kKeys[C::kZoneCount][4] = {
-      {"zone[0].typeShelif", "zone[0].typeMemory", "zone[0].isSilent", "zone[0].typ"},
-      {"zone[1].typeShelif", "zone[1].typeMemory", "zone[1].isSilent", "zone[1].typ"},
-      {"zone[2].typeShelif", "zone[2].typeMemory", "zone[2].isSilent", "zone[2].typ"},
-      {"zone[3].typeShelif", "zone[3].typeMemory", "zone[3].isSilent", "zone[3].typ"},
-      {"zone[8].typeShelif", "zone[8].typeMemory", "zone[8].isSilent", "zone[8].typ"},
-      {"zone[9].typeShelif", "zone[9].typeMemory", "zone[9].isSilent", "zone[9].typ"},
+      {"zone[0].typ", "zone[0].typeMemory", "zone[0].isSilent", "zone[0].typeShelif"},
+      {"zone[1].typ", "zone[1].typeMemory", "zone[1].isSilent", "zone[1].typeShelif"},
+      {"zone[2].typ", "zone[2].typeMemory", "zone[2].isSilent", "zone[2].typeShelif"},
+      {"zone[3].typ", "zone[3].typeMemory", "zone[3].isSilent", "zone[3].typeShelif"},
+      {"zone[8].typ", "zone[8].typeMemory", "zone[8].isSilent", "zone[8].typeShelif"},
+      {"zone[9].typ", "zone[9].typeMemory", "zone[9].isSilent", "zone[9].typeShelif"},
   };
   const std::span<const char* const> items[4] = {C::kZoneTypeItems, C::kZoneMemItems,
                                                  C::kZoneSilentItems, C::kZoneLineItems};
@@ -116,7 +117,7 @@ constexpr auto kRest = std::to_array<T>({
 });
 
 constexpr auto kKX81 = JoinRows(kBasic, ZoneRows(), kRest);
-constexpr TCaptionTable kKX81Table{kKX81, {}};
+constexpr TCaptionTable kKX81Table{kKX81, {}, &KX81EventCodes};
 
 }  // namespace
 
