@@ -26,9 +26,9 @@
 #include "editors/kx_config.h"
 #include "link/codec.h"
 #include "link/exchange_log.h"
+#include "registry/frame_registry.h"
 #include "session/outcome.h"
 #include "session/protocol.h"
-#include "registry/frame_registry.h"
 #include "ui/editor_frame.h"
 #include "ui/flash_dialog.h"
 #include "ui/login_dialog.h"
@@ -457,9 +457,11 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
     if (FLog) FLog->PortOpened(PortDevicePath(name));
     // The thread wakes this one only when it has an entry: an idle link
     // costs the window nothing.
-    FComThread = std::make_unique<TThreadCom>(
-        FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog,
-        [this] { QMetaObject::invokeMethod(this, [this] { ScheduleTick(); }, Qt::QueuedConnection); });
+    FComThread =
+        std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog, [this] {
+          QMetaObject::invokeMethod(
+              this, [this] { ScheduleTick(); }, Qt::QueuedConnection);
+        });
     btnConnect->setChecked(true);
     btnConnect->setText(U(txt::Disconnect));
     SetLinkState(lsConnecting);
@@ -550,7 +552,10 @@ void TfrmMain::tmrRefreshTimer() {
   FInTick = true;
   if (FLinkState == lsConnecting && FComThread) {
     const std::vector<std::string> ports = FPortLister();
-    if (std::find(ports.begin(), ports.end(), FPortName) == ports.end()) Disconnect();
+    // A port back under its name after a pulled cable is not the one held
+    // open: waiting on the old handle would never find the device again.
+    if (FComThread->PortLost() || std::find(ports.begin(), ports.end(), FPortName) == ports.end())
+      Disconnect();
   }
 
   if (FComThread && FLinkState != lsDisconnected) {
@@ -605,7 +610,8 @@ void TfrmMain::OnOutcome(const TEvent& event) {
     if (FFlashDialog != nullptr) {
       bool ended = FFlashDialog->FirmwareOutcome(outcome);
       for (const TOutcome& dropped : event.Dropped) ended |= FFlashDialog->FirmwareOutcome(dropped);
-      if (ended) SetLinkState(outcome.Kind == TOutcomeKind::NoAnswer ? lsConnecting : lsAwaitingLogin);
+      if (ended)
+        SetLinkState(outcome.Kind == TOutcomeKind::NoAnswer ? lsConnecting : lsAwaitingLogin);
     }
     return;
   }
@@ -705,8 +711,9 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
     // A blank panel would look like a fault of the program: it says what the
     // device reported and that no editor serves it.
     lblNoEditor->setText(U("Прибор сообщил аппаратную версию ") + U(hw) + U(" и версию ПО ") +
-                         U(sw) + U(".\nДля этих версий в программе нет редактора конфигурации: "
-                                   "её нельзя прочитать, изменить или записать."));
+                         U(sw) +
+                         U(".\nДля этих версий в программе нет редактора конфигурации: "
+                           "её нельзя прочитать, изменить или записать."));
     lblNoEditor->setVisible(FEditor == nullptr);
     const bool on = FConfig != nullptr && FLinkState == lsLoggedIn;
     btnConfigRead->setEnabled(on);
@@ -934,10 +941,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   // Leaving in the middle of an update leaves a device with half a firmware:
   // only the technician's explicit choice, with the risk said, does that.
   if (FFlashDialog != nullptr && FFlashDialog->Sending() &&
-      !FPrompts->Confirm(U(txt::FlashRunningCaption),
-                         U(txt::FlashRunningQuestion)
-                             .arg(FFlashDialog->Acknowledged())
-                             .arg(FFlashDialog->Blocks()))) {
+      !FPrompts->Confirm(U(txt::FlashRunningCaption), U(txt::FlashRunningQuestion)
+                                                          .arg(FFlashDialog->Acknowledged())
+                                                          .arg(FFlashDialog->Blocks()))) {
     event->ignore();
     return;
   }

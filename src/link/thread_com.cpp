@@ -123,6 +123,7 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   const bool written = WriteAll(FPort, command);
   if (FLog && !written && !FWriteFailed) FLog->PortLost();
   FWriteFailed = !written;
+  if (!written) FPortLost.store(true);
   const std::size_t firstRead =
       command.starts_with(kConfigWritePrefix) ? kFirstReadConfigWrite : kFirstRead;
   const std::size_t total = ReceiveAnswer(firstRead);
