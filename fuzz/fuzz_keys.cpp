@@ -85,6 +85,7 @@ struct TRig {
     static char* argv[] = {name, nullptr};
     App = std::make_unique<QApplication>(argc, argv);
     Frame = std::make_unique<TfrmKX22>(nullptr, Prompts);
+    Frame->Init(0);
   }
   TFuzzPrompts Prompts;
   std::unique_ptr<QApplication> App;
@@ -98,7 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TBytes in(data, size);
   TfrmKX22& frame = *rig.Frame;
   rig.Prompts.In = &in;
-  frame.Init(in.Byte() % 2);
+  // Every input starts from an empty list, emptied the technician's way: a
+  // fresh Init for each would cost a hundred times what the keys do.
+  for (int slot = 0; slot < 14; ++slot) {
+    if (frame.Model().Data().Keys[static_cast<std::size_t>(slot)].empty()) continue;
+    frame.lstKeys->selectRow(slot);
+    frame.btnKeyDeleteClick();
+  }
 
   while (in.More()) {
     const std::uint8_t what = in.Byte();

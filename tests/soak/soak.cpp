@@ -507,7 +507,16 @@ class TSoak {
     flagged = true;
     ++FStuck;
     Note(std::string("stuck ") + std::to_string((now - since) / 1000) + " s: " + what +
-         " (device " + Name(FBehaviour) + ")");
+         " (device " + Name(FBehaviour) + "; " + Situation() + ")");
+  }
+
+  // What the window holds, for a note about it.
+  std::string Situation() const {
+    return "link state " + std::to_string(FWindow.LinkState()) + ", port " +
+           (FWindow.IsSerialOpen() ? "open" : "closed") + ", " +
+           std::to_string(FWindow.PendingSteps()) + " steps asked, link " +
+           (QFileInfo::exists(FLink) ? "there" : "gone") + ", simulator " +
+           std::to_string(FSim.Generation());
   }
 
   void Note(const std::string& text) {
