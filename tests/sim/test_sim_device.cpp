@@ -262,6 +262,10 @@ TEST(SimDevice, ConfirmsOnlyReadsAndWritesAnsweredWhole) {
   const std::string write = BinaryFrame("config", std::string(194, 'n'));
   EXPECT_EQ(Exchange(client, "<config<?>>").substr(0, 8), "<config>");
   EXPECT_EQ(Exchange(client, write), "<ok>");
+  // Counted just after the last byte left, which the client may read first.
+  const auto deadline = TClock::now() + kAnswerWait;
+  while (device.ConfirmedWrites() == 0 && TClock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
   EXPECT_EQ(device.ConfirmedReads(), 1u);
   EXPECT_EQ(device.ConfirmedWrites(), 1u);
 
