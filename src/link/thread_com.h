@@ -80,8 +80,8 @@ class TThreadCom {
   // line that has found its device sends nothing it was not asked to. On
   // at start.
   void SetIdlePolling(bool on);
-  // The port refused a write: the device behind this handle is gone (a
-  // pulled cable), and stays gone even when a port of the same name comes
+  // A write failed on the port itself: the device behind this handle is gone
+  // (a pulled cable), and stays gone even when a port of the same name comes
   // back, which is another device node.
   bool PortLost() const { return FPortLost.load(); }
 
