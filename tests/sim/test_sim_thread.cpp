@@ -300,8 +300,10 @@ TEST_P(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
 TEST_P(TThreadComOnSim, VanishedPortGivesTimeoutsWithoutSpinning) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
+  EXPECT_FALSE(FThread->PortLost());
   FDevice->Disappear();
   ASSERT_TRUE(WaitForReply("timeout", 2));
+  EXPECT_TRUE(FThread->PortLost()) << "told, so that a port back under its name is opened anew";
 
   // Over a second, a spinning loop would report thousands of timeouts; the
   // paced one reports a few (each failed poll waits out its read and pause).
