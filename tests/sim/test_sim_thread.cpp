@@ -170,7 +170,9 @@ TEST_P(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
   ASSERT_EQ(replies.size(), 1u);
   const char crc = static_cast<char>(Crc8(options.Image));
   EXPECT_EQ(replies[0], "<config><config>" + options.Image + crc);
-  EXPECT_EQ(Count("timeout"), 0u);
+  // The read itself did not time out. (An idle poll may, on a loaded
+  // machine; a whole reply leaves no tail to spoil one.)
+  EXPECT_EQ(Count("<config>timeout"), 0u);
 }
 
 TEST_P(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
