@@ -552,7 +552,10 @@ void TfrmMain::tmrRefreshTimer() {
   FInTick = true;
   if (FLinkState == lsConnecting && FComThread) {
     const std::vector<std::string> ports = FPortLister();
-    if (std::find(ports.begin(), ports.end(), FPortName) == ports.end()) Disconnect();
+    // A port back under its name after a pulled cable is not the one held
+    // open: waiting on the old handle would never find the device again.
+    if (FComThread->PortLost() || std::find(ports.begin(), ports.end(), FPortName) == ports.end())
+      Disconnect();
   }
 
   if (FComThread && FLinkState != lsDisconnected) {

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +121,8 @@ class TfrmMain : public QWidget {
   const QString& Password() const { return FPassword; }
   const std::string& PortName() const { return FPortName; }
   bool IsSerialOpen() const { return FComThread != nullptr; }
+  // Steps asked of the device and not yet answered.
+  std::size_t PendingSteps() const { return FDialogue ? FDialogue->Pending() : 0; }
   bool IsSaveTinted() const { return FSaveTinted; }
 
   static QIcon Picture(int index);
@@ -129,7 +132,7 @@ class TfrmMain : public QWidget {
   // Input anywhere in the program may have changed the configuration: the
   // save button's tint is looked at again.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;      // FormActivate
+  void changeEvent(QEvent* event) override;  // FormActivate
 
  private:
   friend class TTickPause;
@@ -170,7 +173,7 @@ class TfrmMain : public QWidget {
   std::unique_ptr<TRing> FRxQueue;
   std::unique_ptr<TRing> FKeyQueue;
   std::unique_ptr<TDialogue> FDialogue;  // with the queues
-  QString FOldPassword;  // in force until the device confirms a change
+  QString FOldPassword;                  // in force until the device confirms a change
   TLinkState FLinkState = lsDisconnected;
   QString FPassword;
   std::string FPortName;
@@ -188,7 +191,7 @@ class TfrmMain : public QWidget {
   std::string FDemoPort;
   QLabel* FDemoBanner = nullptr;
   bool FSaveTinted = false;
-  int FTickPauses = 0;       // handlers under way that hold the ticks off
+  int FTickPauses = 0;  // handlers under way that hold the ticks off
   bool FInTick = false;
   bool FTickWanted = false;  // asked for while held off
 };

@@ -171,24 +171,40 @@ void PurgeInput(TPortHandle handle) {
   tcflush(handle, TCIFLUSH);
 }
 
-bool WriteAll(TPortHandle handle, std::string_view bytes) {
-  if (IsLoopbackHandle(handle)) return WriteLoopback(handle, bytes);
-  const auto deadline = TClock::now() + kWriteGrace + std::chrono::milliseconds(bytes.size());
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t r = write(handle, bytes.data() + done, bytes.size() - done);
-    if (r > 0) {
-      done += static_cast<std::size_t>(r);
-      continue;
+bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone) {
+  bool lost = false;
+  const bool written = [&] {
+    if (IsLoopbackHandle(handle)) {
+      lost = !WriteLoopback(handle, bytes);
+      return !lost;
     }
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno != EAGAIN) return false;
-    short revents = 0;
-    const int p = PollUntil(handle, POLLOUT, deadline, revents);
-    if (p < 0 && errno == EINTR) continue;
-    if (p <= 0 || (revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
-  }
-  return true;
+    const auto deadline = TClock::now() + kWriteGrace + std::chrono::milliseconds(bytes.size());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t r = write(handle, bytes.data() + done, bytes.size() - done);
+      if (r > 0) {
+        done += static_cast<std::size_t>(r);
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && errno != EAGAIN) {
+        lost = true;  // EIO: the other end is gone
+        return false;
+      }
+      short revents = 0;
+      const int p = PollUntil(handle, POLLOUT, deadline, revents);
+      if (p < 0 && errno == EINTR) continue;
+      // A device slow to take the bytes is still there.
+      if (p == 0) return false;
+      if (p < 0 || (revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        lost = true;
+        return false;
+      }
+    }
+    return true;
+  }();
+  if (gone != nullptr) *gone = lost;
+  return written;
 }
 
 std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {

@@ -44,7 +44,9 @@ void CloseSerialPort(TPortHandle handle);
 void PurgeInput(TPortHandle handle);
 
 // Writes all of `bytes`; false when the port refused them (for example, gone).
-bool WriteAll(TPortHandle handle, std::string_view bytes);
+// `gone`, when given, is set to whether the port itself failed (the device
+// removed) rather than being too slow to take the bytes.
+bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone = nullptr);
 
 // Reads up to `n` bytes into `buffer` with the timing described above.
 // Returns the count read; 0 when nothing arrived or the port is gone.

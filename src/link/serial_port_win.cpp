@@ -173,15 +173,22 @@ void PurgeInput(TPortHandle handle) {
   PurgeComm(ToHandle(handle), PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
-bool WriteAll(TPortHandle handle, std::string_view bytes) {
-  if (IsLoopbackHandle(handle)) return WriteLoopback(handle, bytes);
+bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone) {
+  if (gone != nullptr) *gone = false;
+  if (IsLoopbackHandle(handle)) {
+    const bool written = WriteLoopback(handle, bytes);
+    if (gone != nullptr) *gone = !written;
+    return written;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
     if (!WriteFile(ToHandle(handle), bytes.data() + done, chunk, &written, nullptr)) {
+      // The handle of a removed USB port fails every call.
       DWORD lineErrors = 0;
       ClearCommError(ToHandle(handle), &lineErrors, nullptr);
+      if (gone != nullptr) *gone = true;
       return false;
     }
     // Nothing taken within the write timeout: the port has stopped.

@@ -120,9 +120,12 @@ std::string TThreadCom::Exchange(const std::string& command, bool queued) {
   PurgeInput(FPort);
   // A failed write needs no report of its own: nothing comes back, and the
   // empty read below turns it into a timeout.
-  const bool written = WriteAll(FPort, command);
+  bool gone = false;
+  const bool written = WriteAll(FPort, command, &gone);
   if (FLog && !written && !FWriteFailed) FLog->PortLost();
   FWriteFailed = !written;
+  // Only a port that failed, not a device slow to take a long block.
+  if (gone) FPortLost.store(true);
   const std::size_t firstRead =
       command.starts_with(kConfigWritePrefix) ? kFirstReadConfigWrite : kFirstRead;
   const std::size_t total = ReceiveAnswer(firstRead);

@@ -80,6 +80,10 @@ class TThreadCom {
   // line that has found its device sends nothing it was not asked to. On
   // at start.
   void SetIdlePolling(bool on);
+  // A write failed on the port itself: the device behind this handle is gone
+  // (a pulled cable), and stays gone even when a port of the same name comes
+  // back, which is another device node.
+  bool PortLost() const { return FPortLost.load(); }
 
  private:
   void Execute();
@@ -105,6 +109,7 @@ class TThreadCom {
   bool FForwardIdle = true;
   std::unique_ptr<char[]> FBuffer;
   std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FPortLost{false};
   std::atomic<bool> FIdlePolling{true};
   std::mutex FPauseMutex;
   std::condition_variable FPauseWake;

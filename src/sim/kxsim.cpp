@@ -14,10 +14,12 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
@@ -51,14 +53,28 @@ constexpr const char* kUsage =
     "  --new-sw X.Y          версия ПО после завершённой смены прошивки\n"
     "                        (по умолчанию прежняя)\n"
     "  --fw-error-at N       отклонять блок N (с 1) каждой смены прошивки\n"
+    "  --link ПУТЬ           создать по этому пути ссылку на терминал (прежняя\n"
+    "                        ссылка заменяется) и удалить её при остановке: путь\n"
+    "                        остаётся тем же, когда имитатор запускают снова\n"
+    "  --commands            менять поведение по строкам стандартного ввода (каждая\n"
+    "                        строка задаёт поведение целиком): behave - отвечать\n"
+    "                        как прибор; silent - молчать; noise HEX - шум перед\n"
+    "                        ответами; bursts N МС - ответы частями; garble HEX -\n"
+    "                        вместо каждого ответа эти байты; counts - вывести\n"
+    "                        строку \"counts ЗАПРОСЫ ЧТЕНИЯ ЗАПИСИ\" (см. ниже),\n"
+    "                        поведение не меняется\n"
     "  --variants            перечислить варианты редакторов, по одному в строке:\n"
     "                        модель, аппаратная версия и версия ПО, которые его\n"
     "                        выбирают, вариант; затем завершиться\n"
     "  -h, --help            эта справка\n"
     "  --version             версия программы\n"
     "\n"
+    "При остановке в поток ошибок выводится число запросов и число чтений и\n"
+    "записей конфигурации, подтверждённых прибором: ответ (образ или ok) ушёл\n"
+    "целиком.\n"
+    "\n"
     "Коды возврата: 0 - остановлен сигналом (или выведена справка); 1 - нет\n"
-    "псевдотерминала; 2 - ошибка в командной строке.\n";
+    "псевдотерминала или ссылки на него; 2 - ошибка в командной строке.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "kxsim: " << message << "\nПодробнее: kxsim --help\n";
@@ -152,6 +168,68 @@ std::string DefaultImage(const TSimOptions& options) {
   return std::string(ModelImageLength(options), '\0');
 }
 
+// The terminal's own path changes with every start; a program that is to
+// find the device again after it was stopped and started opens this link.
+// Made under another name and renamed, so that it never points nowhere
+// while an old one is replaced.
+bool MakeLink(const std::string& link, const std::string& target, std::string& error) {
+  const std::string fresh = link + ".new";
+  unlink(fresh.c_str());
+  if (symlink(target.c_str(), fresh.c_str()) != 0 || rename(fresh.c_str(), link.c_str()) != 0) {
+    error = SystemErrorText(errno);
+    unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Removes the link unless another simulator has taken it over since.
+void RemoveLink(const std::string& link, const std::string& target) {
+  char buffer[4096];
+  const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) == target)
+    unlink(link.c_str());
+}
+
+// One line of the standard input with --commands: the whole behaviour from
+// now on. False (and the device behaving) for a line that names none.
+bool ApplyBehaviour(TSimDevice& device, const std::string& line) {
+  device.SetSilent(false);
+  device.SetNoise({});
+  device.SetBursts(1, 40);
+  device.SetRawAnswer({}, {});
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  try {
+    if (word == "behave") return true;
+    if (word == "silent") {
+      device.SetSilent(true);
+      return true;
+    }
+    std::string hex;
+    if ((word == "noise" || word == "garble") && words >> hex) {
+      if (word == "noise")
+        device.SetNoise(HexDecode(hex));
+      else
+        device.SetRawAnswer("<", HexDecode(hex));  // every request starts so
+      return true;
+    }
+    int count = 0;
+    int gapMs = 0;
+    if (word == "bursts" && words >> count >> gapMs && count >= 1 && gapMs >= 0) {
+      device.SetBursts(count, gapMs);
+      return true;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+// The reader of --commands stops touching the device once it is going away.
+std::mutex GCommandMutex;
+bool GStopping = false;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +239,8 @@ int main(int argc, char** argv) {
   int bursts = 1;
   int gapMs = 40;
   std::optional<int> keyEverySeconds;
+  std::string link;
+  bool commands = false;
 
   const TOption table[] = {
       {"--help", false, [](const std::string&, const std::string&) { Usage(); }},
@@ -228,6 +308,12 @@ int main(int argc, char** argv) {
        [&](const std::string& o, const std::string& v) {
          options.FirmwareErrorAt = ToInt(o, v, 1, 1000000);
        }},
+      {"--link", true,
+       [&](const std::string& o, const std::string& v) {
+         if (v.empty()) Fail(o + ": путь не может быть пустым");
+         link = v;
+       }},
+      {"--commands", false, [&](const std::string&, const std::string&) { commands = true; }},
       {"--key-every", true,
        [&](const std::string& o, const std::string& v) {
          keyEverySeconds = ToInt(o, v, 1, 86400);
@@ -275,7 +361,30 @@ int main(int argc, char** argv) {
   device->SetNoise(noise);
   device->SetBursts(bursts, gapMs);
 
+  std::string linkError;
+  if (!link.empty() && !MakeLink(link, device->Path(), linkError)) {
+    std::cerr << "kxsim: не удалось создать ссылку \"" << link << "\": " << linkError << "\n";
+    return 1;
+  }
   std::cout << device->Path() << std::endl;
+
+  if (commands) {
+    // Detached: it may sit in a read of the standard input when the program ends.
+    std::thread([&device] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        std::lock_guard lock(GCommandMutex);
+        if (GStopping) return;
+        if (line == "counts") {
+          std::cout << "counts " << device->RequestCount() << ' ' << device->ConfirmedReads() << ' '
+                    << device->ConfirmedWrites() << std::endl;
+          continue;
+        }
+        if (!ApplyBehaviour(*device, line))
+          std::cerr << "kxsim: непонятная команда \"" << line << "\", отвечаю как прибор\n";
+      }
+    }).detach();
+  }
 
   std::uint64_t keyNumber = 0;
   for (;;) {
@@ -292,6 +401,15 @@ int main(int argc, char** argv) {
     }
     if (signal == SIGINT || signal == SIGTERM) break;
   }
-  std::cerr << "kxsim: остановлен, запросов: " << device->RequestCount() << "\n";
+  {
+    std::lock_guard lock(GCommandMutex);
+    GStopping = true;
+  }
+  // The line goes first: no answer leaves after the counts below are taken.
+  device->Disappear();
+  if (!link.empty()) RemoveLink(link, device->Path());
+  std::cerr << "kxsim: остановлен, запросов: " << device->RequestCount()
+            << ", подтверждено чтений: " << device->ConfirmedReads()
+            << ", записей: " << device->ConfirmedWrites() << "\n";
   return 0;
 }

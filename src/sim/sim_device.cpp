@@ -193,6 +193,7 @@ struct TSimDevice::TImpl {
     int gapMs = 0;
     bool silent = false;
     std::string noise;
+    std::size_t* confirms = nullptr;
     {
       std::lock_guard lock(FMutex);
       FRequests.push_back(frame);
@@ -203,7 +204,11 @@ struct TSimDevice::TImpl {
         return;
       }
       response = Reply(frame, parsed);
-      if (!FRawPrefix.empty() && frame.starts_with(FRawPrefix)) response = FRawAnswer;
+      confirms = Confirms(frame, response);
+      if (!FRawPrefix.empty() && frame.starts_with(FRawPrefix)) {
+        response = FRawAnswer;
+        confirms = nullptr;
+      }
       silent = FSilent;
       if (!silent && !FKeys.empty()) {
         response += DataFrame(kKeyFrame, FKeys.front());
@@ -227,7 +232,20 @@ struct TSimDevice::TImpl {
     if (options.Paced) start += kByteTime * static_cast<long>(frame.size());
     start += std::chrono::milliseconds(options.AnswerDelayMs);
     if (!SleepUntil(start)) return;
-    Send(response, std::max(bursts, 1), gapMs, options.Paced);
+    if (!Send(response, std::max(bursts, 1), gapMs, options.Paced) || confirms == nullptr) return;
+    std::lock_guard lock(FMutex);
+    ++*confirms;
+  }
+
+  // The counter a configuration read or write adds to once its own answer
+  // (the image, or "ok") has gone out whole; null for anything else.
+  // Called with FMutex held.
+  std::size_t* Confirms(const std::string& frame, const std::string& response) {
+    const std::string read = "<" + std::string(kConfigCommand) + "<" + std::string(kAskArgument);
+    const std::string write = "<" + std::string(kConfigCommand) + "<#";
+    if (frame.starts_with(read) && response.starts_with(write)) return &FConfirmedReads;
+    if (frame.starts_with(write) && response == kOk) return &FConfirmedWrites;
+    return nullptr;
   }
 
   // The device's answer frame to one request; called with FMutex held.
@@ -318,12 +336,12 @@ struct TSimDevice::TImpl {
   }
 
   // Writes the response in `bursts` pieces with `gapMs` of silence between
-  // them, paced like a 38400-baud line when asked.
-  void Send(const std::string& response, int bursts, int gapMs, bool paced) {
+  // them, paced like a 38400-baud line when asked. False when it was cut off.
+  bool Send(const std::string& response, int bursts, int gapMs, bool paced) {
     const std::size_t size = response.size();
     std::size_t sent = 0;
     for (int b = 0; b < bursts && sent < size; ++b) {
-      if (b > 0 && !SleepUntil(TClock::now() + std::chrono::milliseconds(gapMs))) return;
+      if (b > 0 && !SleepUntil(TClock::now() + std::chrono::milliseconds(gapMs))) return false;
       const std::size_t end = b + 1 == bursts ? size
                                               : size * static_cast<std::size_t>(b + 1) /
                                                     static_cast<std::size_t>(bursts);
@@ -335,13 +353,14 @@ struct TSimDevice::TImpl {
           piece = std::min(piece, kPacedChunk);
           // A piece is handed over when its last byte would have left the wire.
           const auto due = t0 + kByteTime * static_cast<long>(sent + piece - burstStart);
-          if (!SleepUntil(due)) return;
+          if (!SleepUntil(due)) return false;
         }
         if (!FTransport->Write(response.data() + sent, piece, [this] { return Interrupted(); }))
-          return;
+          return false;
         sent += piece;
       }
     }
+    return true;
   }
 
   TSimOptions FOptions;  // version, write error, pacing, delay (under FMutex)
@@ -374,6 +393,8 @@ struct TSimDevice::TImpl {
   std::string FNewFirmware;
   std::string FFirmware;
   std::size_t FFirmwareUpdates = 0;
+  std::size_t FConfirmedReads = 0;
+  std::size_t FConfirmedWrites = 0;
   std::vector<std::string> FRequests;
   std::vector<TClock::time_point> FRequestTimes;
 
@@ -512,6 +533,16 @@ std::string TSimDevice::Firmware() const {
 std::size_t TSimDevice::FirmwareUpdates() const {
   std::lock_guard lock(FImpl->FMutex);
   return FImpl->FFirmwareUpdates;
+}
+
+std::size_t TSimDevice::ConfirmedReads() const {
+  std::lock_guard lock(FImpl->FMutex);
+  return FImpl->FConfirmedReads;
+}
+
+std::size_t TSimDevice::ConfirmedWrites() const {
+  std::lock_guard lock(FImpl->FMutex);
+  return FImpl->FConfirmedWrites;
 }
 
 bool TSimDevice::LoggedIn() const {

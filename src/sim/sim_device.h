@@ -122,6 +122,12 @@ class TSimDevice {
   // The blocks of the last update that ended with every block taken, joined.
   std::string Firmware() const;
   std::size_t FirmwareUpdates() const;  // updates completed so far
+  // Configuration reads answered with the image, and writes taken and
+  // answered "ok", each counted once its answer has gone out whole (not
+  // replaced by SetRawAnswer, not cut off by Disappear): what a client may
+  // rightly report as done.
+  std::size_t ConfirmedReads() const;
+  std::size_t ConfirmedWrites() const;
 
  private:
   struct TImpl;

@@ -271,7 +271,7 @@ TCharRule LengthLimited(const QLineEdit* edit, TCharRule rule, int maxLength) {
   return {[accept = rule.Accept, fits](QChar ch, int caret) {
             return accept(ch, caret) && fits(caret);
           },
-          [rule, fits, maxLength](QChar ch, int caret) {
+          [rule, maxLength](QChar ch, int caret) {
             return rule.Accept(ch, caret) ? Tr(kTooLong).arg(maxLength) : rule.Why(ch, caret);
           }};
 }

@@ -159,8 +159,17 @@ TEST_P(WindowFaultsTest, EndsInAClearStateWithoutFalseSuccess) {
   // A device that answered at all is polled twice more before the end is
   // judged: the rest of an over-long answer may still spoil the first poll
   // after it, and the window may pass through finding the device again.
+  // A failed update ends with the device logged in anew: the polls are
+  // counted from that login, which a loaded machine may send late.
   if (!fault.Answer.empty()) {
-    const std::size_t after = FaultRequestIndex(fault.Op) + 3;
+    std::size_t from = FaultRequestIndex(fault.Op);
+    if (fault.Op == TOp::Flash) {
+      ASSERT_TRUE(WaitUntil([&] { return Count(FSim->Requests(), "<login<9072>>") == 2; }));
+      const std::vector<std::string> requests = FSim->Requests();
+      from = requests.size();
+      while (from > 0 && requests[from - 1] != "<login<9072>>") --from;
+    }
+    const std::size_t after = from + 3;
     ASSERT_TRUE(WaitUntil([&] { return FSim->Requests().size() >= after; }));
   }
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == fault.End; }))

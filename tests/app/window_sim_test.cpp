@@ -122,7 +122,8 @@ TEST_F(WindowSimTest, RefusedPasswordsShowTheDialogThenTheMessage) {
 
   TfrmLogin* dialog = FWindow->LoginDialog();
   // It says what it asks for, and why.
-  EXPECT_TRUE(dialog->lblPass->text().contains(U("пароль доступа"))) << dialog->lblPass->text().toStdString();
+  EXPECT_TRUE(dialog->lblPass->text().contains(U("пароль доступа")))
+      << dialog->lblPass->text().toStdString();
   EXPECT_EQ(dialog->lblPass->buddy(), dialog->edtPass);
   dialog->edtPass->setText("0000");
   dialog->btnOK->click();
@@ -206,17 +207,22 @@ TEST_F(WindowSimTest, KeysReachTheEditorOnlyAfterTheLogin) {
   EXPECT_EQ(Fake(*FWindow)->Keys, std::vector<std::string>{"<key>123456"});
 }
 
+// Whether the port leaves the list or is back under its name at once (a loose
+// plug), the handle held open is dead: the window lets it go.
 TEST_F(WindowSimTest, APulledCableDisconnects) {
-  Start();
-  ConnectAndLogIn();
-  FSim->Disappear();
-  FPorts.clear();
-  ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsDisconnected; }));
-  EXPECT_FALSE(FWindow->IsSerialOpen());
-  EXPECT_FALSE(FWindow->btnConnect->isChecked());
-  EXPECT_EQ(FWindow->btnConnect->text(), U("Подключить"));
-  EXPECT_NE(FWindow->Editor(), nullptr);
-  ExpectButtons(false, true);
+  for (const bool backAtOnce : {false, true}) {
+    SCOPED_TRACE(backAtOnce ? "back at once" : "gone from the list");
+    Start();
+    ConnectAndLogIn();
+    FSim->Disappear();
+    if (!backAtOnce) FPorts.clear();
+    ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsDisconnected; }));
+    EXPECT_FALSE(FWindow->IsSerialOpen());
+    EXPECT_FALSE(FWindow->btnConnect->isChecked());
+    EXPECT_EQ(FWindow->btnConnect->text(), U("Подключить"));
+    EXPECT_NE(FWindow->Editor(), nullptr);
+    ExpectButtons(false, true);
+  }
 }
 
 TEST_F(WindowSimTest, ClosingWithUnsavedChangesAsksBothQuestions) {

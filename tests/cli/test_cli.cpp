@@ -330,21 +330,18 @@ TEST_F(CliTest, DeviceFallingSilentAfterLoginEndsWithExit3) {
   for (const char* command : {"read", "write"}) {
     SCOPED_TRACE(command);
     TSimDevice sim(Device(5, 2, 3, 9));
-    // Time to catch the login before its answer leaves, well within the
-    // 300 ms the link waits for a first byte.
-    sim.SetAnswerDelay(100);
+    // Everything up to the login is answered; the configuration request,
+    // read or write, gets nothing back. (Switching the device silent once
+    // the login has been seen raced the tool on a loaded machine.)
+    sim.SetRawAnswer("<config<", "");
     const fs::path out = Temp("silent.cfg");
     std::vector<std::string> args{command, "-p", sim.Path()};
     if (command == std::string("read"))
       args.insert(args.end(), {"-o", out.string()});
     else
       args.push_back(Fixture("kx41_full.cfg").string());
-    auto running = std::async(std::launch::async, [&] { return RunTool(args); });
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Sent(sim, "<login<") && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    sim.SetSilent(true);
-    const TRun run = running.get();
+    const TRun run = RunTool(args);
+    EXPECT_TRUE(Sent(sim, "<login<"));
     EXPECT_EQ(run.Exit, 3) << run.Err;
     EXPECT_NE(run.Err.find(kNoAnswer), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find("успешно"), std::string::npos) << run.Err;

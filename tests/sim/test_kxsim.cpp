@@ -76,15 +76,50 @@ TEST(Kxsim, HelpAndVersion) {
     EXPECT_EQ(run.Err, "") << help;
     EXPECT_TRUE(run.Out.starts_with("Использование: kxsim")) << run.Out;
     // Every option the program takes is explained.
-    for (const char* option : {"--hw", "--sw", "--password", "--image", "--gid", "--write-error",
-                               "--unpaced", "--silent", "--noise", "--bursts", "--gap", "--delay",
-                               "--key-every", "--key", "--new-sw", "--fw-error-at", "--variants",
-                               "--version"})
+    for (const char* option :
+         {"--hw",          "--sw",      "--password",  "--image",    "--gid",
+          "--write-error", "--unpaced", "--silent",    "--noise",    "--bursts",
+          "--gap",         "--delay",   "--key-every", "--key",      "--new-sw",
+          "--fw-error-at", "--link",    "--commands",  "--variants", "--version"})
       EXPECT_NE(run.Out.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
   const TRun version = RunKxsim("--version");
   EXPECT_EQ(version.Exit, 0);
   EXPECT_EQ(version.Out, "kxsim " TW_VERSION "\n");
+}
+
+// A program that finds the device again after kxsim was stopped and started
+// opens the link: it is there while kxsim serves, points at the terminal
+// named on the first line, and goes with it. The standard input changes the
+// behaviour and asks for the counts; the counts come again when it stops.
+TEST(Kxsim, KeepsALinkWhileItServesAndTakesItsInput) {
+  const fs::path dir = fs::temp_directory_path() / ("tw-kxsim-link-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string d = dir.string();
+  {
+    std::ofstream script(dir / "run.sh");
+    script << "cd " << d << "\n"
+           << "printf 'counts\\ngarble zz\\nbehave\\n' | " TW_KXSIM_PATH
+              " --link kx --commands >out 2>err &\n"
+           << "pid=$!\n"
+           << "for i in $(seq 200); do grep -q '^counts' out && break; sleep 0.05; done\n"
+           << "readlink kx >link\n"
+           << "kill $pid; wait $pid; echo $? >exit\n"
+           << "if test -e kx; then echo left >>link; fi\n";
+  }
+  ASSERT_EQ(std::system(("bash " + (dir / "run.sh").string()).c_str()), 0);
+  const std::string out = Slurp(dir / "out");
+  const std::string err = Slurp(dir / "err");
+  const std::string path = out.substr(0, out.find('\n'));
+  EXPECT_TRUE(path.starts_with("/dev/")) << out;
+  EXPECT_EQ(Slurp(dir / "link"), path + "\n") << "the link points at the terminal, and goes";
+  EXPECT_EQ(Slurp(dir / "exit"), "0\n");
+  EXPECT_NE(out.find("\ncounts 0 0 0\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("непонятная команда \"garble zz\""), std::string::npos) << err;
+  EXPECT_NE(err.find("остановлен, запросов: 0, подтверждено чтений: 0, записей: 0"),
+            std::string::npos)
+      << err;
+  fs::remove_all(dir);
 }
 
 }  // namespace

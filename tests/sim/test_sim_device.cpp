@@ -252,6 +252,38 @@ TEST(SimDevice, RefusedWriteKeepsTheImage) {
   EXPECT_EQ(device.LastWrittenImage(), image);
 }
 
+// Only a read answered with the image and a write taken and answered "ok",
+// each gone out whole, are confirmed: what a client may report as done.
+TEST(SimDevice, ConfirmsOnlyReadsAndWritesAnsweredWhole) {
+  TSimDevice device(Fast());
+  TPtyClient client(device.Path());
+  ASSERT_TRUE(client.IsOpen());
+  ASSERT_EQ(Exchange(client, "<login<9072>>"), "<ok>");
+  const std::string write = BinaryFrame("config", std::string(194, 'n'));
+  EXPECT_EQ(Exchange(client, "<config<?>>").substr(0, 8), "<config>");
+  EXPECT_EQ(Exchange(client, write), "<ok>");
+  // Counted just after the last byte left, which the client may read first.
+  const auto deadline = TClock::now() + kAnswerWait;
+  while (device.ConfirmedWrites() == 0 && TClock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(device.ConfirmedReads(), 1u);
+  EXPECT_EQ(device.ConfirmedWrites(), 1u);
+
+  device.SetWriteError("7");  // refused
+  EXPECT_EQ(Exchange(client, write), "<error>7");
+  device.SetWriteError("");
+  device.SetRawAnswer("<", "<ok<>>");  // "ok" said for a step it did not answer
+  EXPECT_EQ(Exchange(client, "<config<?>>"), "<ok>");
+  device.SetRawAnswer("", "");
+  device.SetSilent(true);  // taken, never answered
+  client.Clear();
+  client.Send(write);
+  EXPECT_EQ(client.ReadAll(400ms), "");
+  EXPECT_EQ(device.LastWrittenImage(), std::string(194, 'n'));
+  EXPECT_EQ(device.ConfirmedReads(), 1u);
+  EXPECT_EQ(device.ConfirmedWrites(), 1u);
+}
+
 // An image a "config" frame cannot carry is refused when it is given, instead
 // of ending the device thread (and the program) at the first read of it.
 TEST(SimDevice, ImageTooLongForAFrameIsRefusedUpFront) {

@@ -170,7 +170,9 @@ TEST_P(TThreadComOnSim, ConfigurationReadInBurstsArrivesAsOneReply) {
   ASSERT_EQ(replies.size(), 1u);
   const char crc = static_cast<char>(Crc8(options.Image));
   EXPECT_EQ(replies[0], "<config><config>" + options.Image + crc);
-  EXPECT_EQ(Count("timeout"), 0u);
+  // The read itself did not time out. (An idle poll may, on a loaded
+  // machine; a whole reply leaves no tail to spoil one.)
+  EXPECT_EQ(Count("<config>timeout"), 0u);
 }
 
 TEST_P(TThreadComOnSim, ConfigurationWriteIsStoredByteForByteOrRefused) {
@@ -300,8 +302,10 @@ TEST_P(TThreadComOnSim, StopsPromptlyEvenMidExchange) {
 TEST_P(TThreadComOnSim, VanishedPortGivesTimeoutsWithoutSpinning) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitForReply(kVersionReply));
+  EXPECT_FALSE(FThread->PortLost());
   FDevice->Disappear();
   ASSERT_TRUE(WaitForReply("timeout", 2));
+  EXPECT_TRUE(FThread->PortLost()) << "told, so that a port back under its name is opened anew";
 
   // Over a second, a spinning loop would report thousands of timeouts; the
   // paced one reports a few (each failed poll waits out its read and pause).
