@@ -1,6 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDateTime>
+#include <QKeySequence>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -21,6 +26,8 @@
 #include <stdexcept>
 
 #include "editors/config_file.h"
+#include "editors/config_report.h"
+#include "editors/model_cards.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
@@ -62,6 +69,12 @@ const char* const NoEditorForFile =
     "Для этого прибора нет редактора конфигурации. Конфигурация не загружена.";
 const char* const CfgFilter = "Конфигурационный файл (*.cfg)";
 const char* const SaveTitle = "Сохранить конфигурацию в файл";
+const char* const Report = "Лист конфигурации";
+const char* const ReportHint = "Сохранить лист конфигурации для печати (PDF или HTML), Ctrl+P";
+const char* const ReportTitle = "Сохранить лист конфигурации";
+const char* const ReportFilter = "Документ PDF (*.pdf);;Страница HTML (*.html *.htm)";
+const char* const NothingToReport = "Нет конфигурации для листа.";
+const char* const ReportFailed = "Не удалось составить лист конфигурации.";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 const char* const FlashRunningCaption = "Идёт запись прошивки";
@@ -70,6 +83,25 @@ const char* const FlashRunningQuestion =
     "Если закрыть программу сейчас, запись прервётся и прибор останется с недописанной "
     "прошивкой: он может перестать работать.\n\nВсё равно закрыть программу?";
 }  // namespace txt
+
+// A document laid out on A4 pages by Qt's own PDF writer.
+std::string PdfOfHtml(const std::string& html) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(14, 14, 14, 16), QPageLayout::Millimeter);
+  writer.setResolution(300);
+  writer.setTitle(QStringLiteral("Tunewell"));
+  writer.setCreator(QStringLiteral("Tunewell"));
+  QTextDocument document;
+  document.setDefaultFont(QFont("DejaVu Sans", 9));
+  document.setHtml(QString::fromStdString(html));
+  document.print(&writer);
+  buffer.close();
+  return pdf.toStdString();
+}
 
 QString U(const char* text) {
   return QString::fromUtf8(text);
@@ -313,6 +345,10 @@ void TfrmMain::BuildControls() {
                          "Записать встроенное программное обеспечение ", 6, {8, 336, 161, 41});
   btnChangePass = panelButton(pnl1, "btnChangePass", "Изменить пароль доступа",
                               "Сменить пароль для авторизации ", 7, {8, 384, 161, 41});
+  // Below the others, in the free strip above the demonstration banner.
+  btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 4, {8, 432, 161, 36});
+  btnReport->setShortcut(QKeySequence::Print);
+  btnReport->setEnabled(false);
 
   connect(btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
   connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
@@ -320,6 +356,7 @@ void TfrmMain::BuildControls() {
   connect(btnConfigSave, &QPushButton::clicked, this, &TfrmMain::btnConfigSaveClick);
   connect(btnChangePass, &QPushButton::clicked, this, &TfrmMain::btnChangePassClick);
   connect(btnFlash, &QPushButton::clicked, this, &TfrmMain::btnFlashClick);
+  connect(btnReport, &QPushButton::clicked, this, &TfrmMain::btnReportClick);
 
   pnlKX = new QWidget(this);
   pnlKX->setObjectName("pnlKX");
@@ -720,6 +757,7 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
     btnConfigSave->setEnabled(on);
   }
   btnExport->setEnabled(true);
+  btnReport->setEnabled(FConfig != nullptr);
 }
 
 void TfrmMain::OnGid(const TOutcome& outcome) {
@@ -749,6 +787,7 @@ void TfrmMain::OnGid(const TOutcome& outcome) {
 }
 
 void TfrmMain::ShowGid(const std::string& hex) {
+  FGid = hex;
   QString text = lblVersion->text();
   const qsizetype at = text.indexOf("GID");
   if (at < 0)
@@ -899,6 +938,41 @@ void TfrmMain::btnExportClick() {
     return;
   }
   FSavedJson = json;
+}
+
+void TfrmMain::btnReportClick() {
+  TTickPause pause(*this);
+  const TModelCard* card = CardOf(ChooseEditor(FHwVersion, FSwVersion).Kind);
+  if (FConfig == nullptr || card == nullptr || card->Captions == nullptr) {
+    FPrompts->Information({}, U(txt::NothingToReport));
+    return;
+  }
+  const QString chosen =
+      FPrompts->SaveFileName(U(txt::ReportTitle), U(txt::ReportFilter), "pdf");
+  if (chosen.isEmpty()) return;
+  if (QFileInfo::exists(chosen) && !FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::Overwrite)))
+    return;
+  TReportHead head;
+  head.Model = card->Name;
+  head.Title = FDeviceTitle.simplified().toStdString();
+  head.Hw = FHwVersion;
+  head.Sw = FSwVersion;
+  head.Gid = FGid;
+  head.Source = IsDemo() ? U("демонстрация").toStdString() : FPortName;
+  head.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+  std::string html;
+  try {
+    // Secrets stay masked: the sheet is handed to people who need no PIN.
+    html = ReportHtml(head, ReportRows(card->Captions(), *FConfig, false));
+  } catch (const std::exception& e) {
+    FPrompts->Error({}, U(txt::ReportFailed) + "\n" + U(e.what()));
+    return;
+  }
+  const QString suffix = QFileInfo(chosen).suffix().toLower();
+  const std::string data = suffix == "html" || suffix == "htm" ? html : PdfOfHtml(html);
+  std::string error;
+  if (!WriteFileAtomically(QFile::encodeName(chosen).toStdString(), data, error))
+    FPrompts->Error({}, U(error));
 }
 
 void TfrmMain::btnImportClick() {

@@ -69,6 +69,7 @@ class TfrmMain : public QWidget {
   QPushButton* btnConfigSave;
   QPushButton* btnFlash;
   QPushButton* btnChangePass;
+  QPushButton* btnReport;  // the configuration sheet, PDF or HTML (Ctrl+P)
   QWidget* pnlKX;
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
@@ -92,6 +93,7 @@ class TfrmMain : public QWidget {
   void btnConfigSaveClick();
   void btnImportClick();
   void btnExportClick();
+  void btnReportClick();
   void SetGID();
   void SelectDeviceEditor(const std::string& hw, const std::string& sw);
   // Where the firmware dialog looks for the HEX converter (the program's folder
@@ -179,6 +181,7 @@ class TfrmMain : public QWidget {
   std::string FPortName;
   std::string FSavedJson;
   std::string FProducerId;
+  std::string FGid;  // as the device reported it, hexadecimal; empty when not asked
   std::int64_t FNextGid = 779LL << 32;
   QString FDeviceTitle;
   std::string FHwVersion;

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 
 #include <chrono>
+#include <ctime>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "cli/cli_set.h"
 #include "editors/config_diff.h"
 #include "editors/config_file.h"
+#include "editors/config_report.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
 #include "editors/firmware_file.h"
@@ -303,10 +305,11 @@ struct TSide {
   std::string Json;
 };
 
-// A configuration file through its editor: Init, then FromJson.
-TSide FileSide(const TContext& c, const std::string& name) {
+// A configuration file loaded into its editor: Init, then FromJson.
+std::unique_ptr<IKXConfig> FileModel(const TContext& c, const std::string& name,
+                                     TVersions& versions) {
   const std::string text = ReadInput(c, name, kConfigFileLimit);
-  const TVersions versions = ReadFileVersions(text);
+  versions = ReadFileVersions(text);
   if (versions.Hw.empty() || versions.Sw.empty())
     throw TCliFailure(kExitBadInput, std::string(kBadFile) + " (" + name + ")");
   std::unique_ptr<IKXConfig> model = ModelFor(versions);
@@ -315,6 +318,13 @@ TSide FileSide(const TContext& c, const std::string& name) {
     throw TCliFailure(kExitBadInput, std::string(kLoadError) + " (" + name + ")" +
                                          (why.empty() ? "" : "\n" + why));
   }
+  return model;
+}
+
+// A configuration file through its editor.
+TSide FileSide(const TContext& c, const std::string& name) {
+  TVersions versions;
+  const std::unique_ptr<IKXConfig> model = FileModel(c, name, versions);
   return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions, model->ToJson()};
 }
 
@@ -355,6 +365,48 @@ int Diff(const TContext& c) {
   ModelFor(device.Versions);
   const TSide read = ImageSide(ReadDeviceImage(device), device.Versions);
   return Differences(c, read, file).empty() ? kExitOk : kExitRefused;
+}
+
+// --- report --------------------------------------------------------------
+
+// Now, in local time, as the sheet prints it.
+std::string LocalNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local));
+}
+
+int Report(const TContext& c) {
+  TReportHead head;
+  TVersions versions;
+  std::unique_ptr<IKXConfig> model;
+  if (!c.Options.Args.empty()) {
+    const std::string& name = c.Options.Args[0];
+    model = FileModel(c, name, versions);
+    head.Source = name == "-" ? kStdinName : name;
+  } else {
+    TLoggedIn device(c);
+    versions = device.Versions;
+    ModelFor(versions);
+    if (HasGid(versions)) head.Gid = ReadGid(device);
+    model = DecodeModel(ReadDeviceImage(device), versions);
+    head.Source = device.Port;
+  }
+  const TEditorKind kind = ChooseEditor(versions.Hw, versions.Sw).Kind;
+  head.Model = EditorName(kind);
+  head.Title = DeviceTitle(versions.Hw, versions.Sw);
+  head.Hw = versions.Hw;
+  head.Sw = versions.Sw;
+  head.Date = LocalNow();
+  WriteOutput(c, ReportHtml(head, ReportRows(CardOf(kind)->Captions(), *model,
+                                             c.Options.ShowSecrets)));
+  return kExitOk;
 }
 
 // Says how the write ended, on stderr and in its journal line.
@@ -619,6 +671,7 @@ int Dispatch(const TContext& c) {
   if (command == "flash") return Flash(c);
   if (command == "passwd") return Passwd(c);
   if (command == "diff") return Diff(c);
+  if (command == "report") return Report(c);
   if (command == "decode") return Decode(c);
   return Encode(c);
 }

@@ -27,6 +27,7 @@ struct TCliOptions {
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify
   bool Labels = false;                  // --labels (diff)
+  bool ShowSecrets = false;             // --show-secrets (report)
   bool Help = false;                    // -h / --help, or the command "help"
   bool Version = false;                 // --version
   std::vector<std::string> Args;        // the rest, in order ("-" included)

@@ -21,6 +21,7 @@ enum TOptionBit : unsigned {
   kOptSet = 1024,
   kOptJournal = 2048,
   kOptLabels = 4096,
+  kOptShowSecrets = 8192,
 };
 
 // What each exit code means for a command; empty where the command cannot
@@ -46,7 +47,7 @@ constexpr std::string_view kExitSilent =
 constexpr std::string_view kExitLogOnly = "журнал не открывается или теряет строки";
 
 // One row per command: what it takes and what it says about itself.
-constexpr std::array<TCommandInfo, 9> kCommands{{
+constexpr std::array<TCommandInfo, 10> kCommands{{
     {"ports",
      0,
      0,
@@ -153,6 +154,25 @@ constexpr std::array<TCommandInfo, 9> kCommands{{
       "файл не годится, стороны относятся к разным редакторам, журнал не открывается или теряет "
       "строки"},
      1},
+    {"report",
+     kOptPort | kOptPassword | kOptOutput | kOptLog | kOptShowSecrets,
+     0,
+     "report [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--show-secrets] [-o ФАЙЛ.html]\n"
+     "  tunewell-cli report [--show-secrets] [-o ФАЙЛ.html] ФАЙЛ.cfg",
+     "Составляет лист конфигурации для человека: один HTML-документ без внешних\n"
+     "файлов, который печатается из браузера на листах A4 как есть. В начале -\n"
+     "прибор, его версии, GID (если известен), откуда взята конфигурация и дата;\n"
+     "затем каждая страница окна программы, группа за группой: подпись и значение\n"
+     "так, как их показывает окно (пункты списков, да/нет, коды событий под их\n"
+     "названиями). Поля, которых окно для этого прибора не показывает, в лист не\n"
+     "входят. PIN, пароль APN и коды доступа выводятся как \"••••\", если не указан\n"
+     "--show-secrets.\n"
+     "Без ФАЙЛ.cfg конфигурация читается из прибора, как это делает read. Без -o\n"
+     "документ идёт в stdout.\n",
+     {kExitDone, "прибор отказал (неверный пароль, отказ в чтении)", kExitWrongLine, kExitSilent,
+      "файл не годится, для прибора нет редактора, образ не читается, ФАЙЛ.html не "
+      "записывается, журнал не открывается или теряет строки"},
+     1},
     {"decode",
      kOptHw | kOptSw | kOptOutput,
      1,
@@ -246,7 +266,7 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 13> kOptions{{
+constexpr std::array<TOptionInfo, 14> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
@@ -260,6 +280,7 @@ constexpr std::array<TOptionInfo, 13> kOptions{{
     {"set", 0, kOptSet, true},
     {"journal", 0, kOptJournal, true},
     {"labels", 0, kOptLabels, false},
+    {"show-secrets", 0, kOptShowSecrets, false},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -293,6 +314,9 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptLabels:
       options.Labels = true;
+      break;
+    case kOptShowSecrets:
+      options.ShowSecrets = true;
       break;
     case kOptConfig:
       options.Config = std::move(value);
@@ -388,6 +412,10 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
       (options.Port || options.Password || options.Log))
     Usage(options.Command,
           "Два файла сравниваются без прибора: ключи -p, --password и --log не нужны");
+  if (options.Command == "report" && options.Args.size() == 1 &&
+      (options.Port || options.Password || options.Log))
+    Usage(options.Command,
+          "Лист по файлу составляется без прибора: ключи -p, --password и --log не нужны");
   if ((info->Options & kOptHw) && (!options.Hw || !options.Sw))
     Usage(options.Command, "Нужны обе версии: --hw и --sw");
   // An empty name would open the directory "/dev/" as a port.

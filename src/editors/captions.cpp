@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "editors/event_codes.h"
+
 const TCaption* FindCaption(const TCaptionTable& table, std::string_view key) {
   for (const TCaption& c : table.Fields)
     if (key == c.Key) return &c;
@@ -27,4 +29,41 @@ std::vector<std::string> CaptionTexts(const TCaptionTable& table) {
       if (*t != '\0') texts.emplace_back(t);
   for (const char* w : table.Words) texts.emplace_back(w);
   return texts;
+}
+
+std::string PlainValue(const TFileJson* value) {
+  if (value == nullptr) return kMissingShown;
+  if (value->is_string()) return value->get<std::string>();
+  return value->dump(-1, ' ', false, TFileJson::error_handler_t::replace);
+}
+
+std::string ShownValue(const TCaption& caption, const TFileJson* value, bool showSecret,
+                       std::span<const char* const> items) {
+  if (value == nullptr) return kMissingShown;
+  if (caption.Secret && !showSecret) return kSecretShown;
+  if (!caption.Items.empty()) items = caption.Items;
+  if (!items.empty() && (value->is_number_integer() || value->is_boolean())) {
+    const auto i = value->is_boolean() ? (value->get<bool>() ? 1 : 0) : value->get<long long>();
+    if (i >= 0 && i < static_cast<long long>(items.size())) return items[std::size_t(i)];
+    return "—";
+  }
+  if (value->is_boolean()) return value->get<bool>() ? "да" : "нет";
+  std::string text = PlainValue(value);
+  if (*caption.Unit != '\0') text += std::string(" ") + caption.Unit;
+  return text;
+}
+
+std::string ShownCode(const TFileJson* value) {
+  if (value == nullptr) return kMissingShown;
+  if (value->is_number_integer()) {
+    const auto n = value->get<long long>();
+    if (n >= 0) return CodeText(static_cast<unsigned>(n));
+  }
+  return PlainValue(value);
+}
+
+std::string TrimmedTitle(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }

@@ -12,6 +12,7 @@
 
 #include "editors/event_codes.h"
 #include "editors/field_ref.h"
+#include "editors/file_json.h"
 
 // Words more than one model's pages show.
 namespace common_text {
@@ -82,3 +83,23 @@ std::string FullCaption(const TCaption& caption);
 // Every text the table holds (pages, groups, captions, columns, units, words),
 // for checking that a frame shows nothing else.
 std::vector<std::string> CaptionTexts(const TCaptionTable& table);
+
+// --- Values in the editor's words.
+
+// What a masked secret shows.
+inline constexpr const char* kSecretShown = "••••";
+// What stands for a value a configuration lacks.
+inline constexpr const char* kMissingShown = "(нет)";
+
+// `value` as the editor shows the field of `caption`: a list's entry text
+// (from `items` when the catalogue has none), "да"/"нет", a number or text
+// with its unit; a secret as kSecretShown unless `showSecret`; kMissingShown
+// for nothing.
+std::string ShownValue(const TCaption& caption, const TFileJson* value, bool showSecret = false,
+                       std::span<const char* const> items = {});
+// An event code as its list shows it ("1A").
+std::string ShownCode(const TFileJson* value);
+// A value as it stands: a text without quotes, anything else as compact JSON.
+std::string PlainValue(const TFileJson* value);
+// A title without the blanks some group boxes keep around it.
+std::string TrimmedTitle(std::string_view text);

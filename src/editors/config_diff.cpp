@@ -12,7 +12,7 @@ namespace {
 
 using TJson = TFileJson;
 
-constexpr const char* kMissing = "(нет)";
+constexpr const char* kMissing = kMissingShown;
 
 std::string Compact(const TJson& value) {
   return value.dump(-1, ' ', false, TJson::error_handler_t::replace);
@@ -74,38 +74,10 @@ void Walk(const std::string& jsonA, const TVersions& a, const std::string& jsonB
 
 constexpr const char* kArrow = " → ";
 constexpr const char* kSep = " › ";
-constexpr const char* kSecret = "••••";
-
-std::string Plain(const TJson* v) {
-  if (v == nullptr) return kMissing;
-  return v->is_string() ? v->get<std::string>() : Compact(*v);
-}
-
-// A value as the editor shows the field of `c`.
-std::string Shown(const TCaption& c, const TJson* v) {
-  if (v == nullptr) return kMissing;
-  if (c.Secret) return kSecret;
-  if (v->is_boolean()) return v->get<bool>() ? "да" : "нет";
-  if (!c.Items.empty() && v->is_number_integer()) {
-    const auto i = v->get<long long>();
-    if (i >= 0 && i < static_cast<long long>(c.Items.size())) return c.Items[std::size_t(i)];
-    return "—";
-  }
-  std::string text = Plain(v);
-  if (*c.Unit != '\0') text += std::string(" ") + c.Unit;
-  return text;
-}
-
-// A title without the blanks some group boxes keep around it.
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string Where(const TCaption& c) {
-  std::string where = Trimmed(c.Page);
-  if (!Trimmed(c.Group).empty()) where += kSep + Trimmed(c.Group);
+  std::string where = TrimmedTitle(c.Page);
+  if (!TrimmedTitle(c.Group).empty()) where += kSep + TrimmedTitle(c.Group);
   return where + kSep + FullCaption(c);
 }
 
@@ -120,26 +92,17 @@ std::optional<std::size_t> CodeRow(const std::string& path) {
   }
 }
 
-std::string CodeShown(const TJson* v) {
-  if (v == nullptr) return kMissing;
-  if (v->is_number_integer()) {
-    const auto n = v->get<long long>();
-    if (n >= 0) return CodeText(static_cast<unsigned>(n));
-  }
-  return Plain(v);
-}
-
 void Labelled(const TCaptionTable& captions, const std::string& path, const TJson* a,
               const TJson* b, std::vector<std::string>& lines) {
   if (const TCaption* c = FindCaption(captions, path)) {
-    lines.push_back(Where(*c) + ": " + Shown(*c, a) + kArrow + Shown(*c, b));
+    lines.push_back(Where(*c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
     return;
   }
   if (const auto row = CodeRow(path); row && captions.Events != nullptr) {
     const auto events = captions.Events();
     if (const TCaption* c = FindCaption(captions, "kods"); c && *row < events.size()) {
-      lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + CodeShown(a) +
-                      kArrow + CodeShown(b));
+      lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + ShownCode(a) +
+                      kArrow + ShownCode(b));
       return;
     }
   }
@@ -155,12 +118,12 @@ void Labelled(const TCaptionTable& captions, const std::string& path, const TJso
     for (std::size_t i = 0; i < 3; ++i) {
       if (a && b && left.*members[i] == right.*members[i]) continue;
       const TJson l = left.*members[i], r = right.*members[i];
-      lines.push_back(Where(*parts[i]) + ": " + Shown(*parts[i], a ? &l : nullptr) + kArrow +
-                      Shown(*parts[i], b ? &r : nullptr));
+      lines.push_back(Where(*parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) + kArrow +
+                      ShownValue(*parts[i], b ? &r : nullptr));
     }
     return;
   }
-  lines.push_back(path + ": " + Plain(a) + kArrow + Plain(b));
+  lines.push_back(path + ": " + PlainValue(a) + kArrow + PlainValue(b));
 }
 
 }  // namespace

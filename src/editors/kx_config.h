@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <span>
 #include <string>
+#include <string_view>
 
 class IKXConfig {
  public:
@@ -29,6 +31,22 @@ class IKXConfig {
   virtual std::string JsonError() const { return {}; }
   // The configuration as JSON text; deterministic and free of side effects.
   virtual std::string ToJson() = 0;
+  // The configuration as a printed sheet reads it: ToJson, and members for
+  // what a file keeps only implied (a switch its file derives from a text).
+  virtual std::string SheetJson() { return ToJson(); }
+  // Whether the editor's pages show the field of this file key now: a row
+  // the variant lacks, or a page or row the data hides, is not shown (and a
+  // printed sheet leaves it out).
+  virtual bool Shows(std::string_view key) const {
+    (void)key;
+    return true;
+  }
+  // The entry texts of a list whose entries the model picks (they differ
+  // between flavours of one model); empty where the catalogue has them.
+  virtual std::span<const char* const> ItemsOf(std::string_view key) const {
+    (void)key;
+    return {};
+  }
 };
 
 // A text that does not fit its image field. The configuration is not written;

@@ -59,3 +59,18 @@ std::string TModelFrame::ToJson() {
   TakePendingEdit();
   return Config().ToJson();
 }
+
+std::string TModelFrame::SheetJson() {
+  TakePendingEdit();
+  return Config().SheetJson();
+}
+
+// The model answers; Config() is not const only because loading goes
+// through it.
+bool TModelFrame::Shows(std::string_view key) const {
+  return const_cast<TModelFrame*>(this)->Config().Shows(key);
+}
+
+std::span<const char* const> TModelFrame::ItemsOf(std::string_view key) const {
+  return const_cast<TModelFrame*>(this)->Config().ItemsOf(key);
+}

@@ -42,6 +42,9 @@ class TModelFrame : public TEditorFrame {
   bool FromJson(const std::string& text) override;
   std::string JsonError() const override { return FJsonError; }
   std::string ToJson() override;
+  std::string SheetJson() override;
+  bool Shows(std::string_view key) const override;
+  std::span<const char* const> ItemsOf(std::string_view key) const override;
 
   // The binding table, for tests that check it.
   const TBinder& Binding() const { return FBinder; }

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <memory>
@@ -461,6 +463,50 @@ TEST_F(WindowFilesTest, GidReportsReplaceTheShownGidAndProposalsFollowTheLastOne
 
   FWindow->DispatchReply("<producer><error>");
   EXPECT_EQ(FPrompts.Texts("plain"), std::vector<QString>{U("Ошибка записи GID!")});
+}
+
+// The configuration sheet: a PDF from Qt's writer read back with pdftotext,
+// and the same sheet as HTML; the button takes a free place, Ctrl+P presses it.
+TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
+  Make(false);
+  FPrompts.Files = {};
+  FWindow->btnReportClick();
+  EXPECT_EQ(FPrompts.Texts("information"), std::vector<QString>{U("Нет конфигурации для листа.")});
+  FPrompts.Boxes.clear();
+
+  FWindow->DispatchReply(VersionReply(0x05, 0x02, 0x03, 0x09));  // KX-41 9.3, 2.5
+  const std::string fixture = ReadText(QString(TW_FIXTURES_DIR) + "/kx41_full.cfg");
+  ASSERT_TRUE(FWindow->Config()->FromJson(fixture));
+  EXPECT_TRUE(FWindow->btnReport->isEnabled());
+  EXPECT_EQ(FWindow->btnReport->shortcut(), QKeySequence(QKeySequence::Print));
+  for (const QWidget* other : FWindow->pnl1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (other != FWindow->btnReport && other->isVisibleTo(FWindow.get())) {
+      EXPECT_FALSE(other->geometry().intersects(FWindow->btnReport->geometry()))
+          << other->objectName().toStdString();
+    }
+
+  FPrompts.Boxes.clear();
+  FPrompts.Files = {Path("sheet.pdf")};
+  FWindow->btnReportClick();
+  EXPECT_TRUE(FPrompts.Texts("error").empty());
+  EXPECT_TRUE(FPrompts.Texts("information").empty());
+  const std::string pdf = ReadText(Path("sheet.pdf"));
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  QProcess pdftotext;
+  pdftotext.start("pdftotext", {"-layout", Path("sheet.pdf"), "-"});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const char* expected : {"Конфигурация KX-41", "Параметры", "Телефоны ПЦН", "+375291234567",
+                               "internet.beeline.ru", "Шлейф 2", "••••", "9.3", "2.5"})
+    EXPECT_TRUE(text.contains(U(expected))) << expected << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("655F0466")) << "the PIN is printed";
+
+  FPrompts.Files = {Path("sheet.html")};
+  FWindow->btnReportClick();
+  const std::string html = ReadText(Path("sheet.html"));
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("<th>1</th><td>+375291234567</td>"), std::string::npos);
+  EXPECT_EQ(html.find("655F0466"), std::string::npos);
 }
 
 }  // namespace

@@ -1620,6 +1620,52 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
   }
 }
 
+// report: the sheet of a file or of the device, secrets masked unless asked.
+TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
+  Spit(Temp("k41.cfg"), Slurp(Fixture("kx41_full.cfg")));
+  TRun run = RunTool({"report", Temp("k41.cfg").string()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("<!DOCTYPE html>", 0), 0u);
+  for (const char* text : {"<h1>Конфигурация KX-41</h1>", "<h2>Параметры</h2>",
+                           "<th>1</th><td>+375291234567</td>", "<th>PIN</th><td>••••</td>"})
+    EXPECT_NE(run.Out.find(text), std::string::npos) << text;
+  EXPECT_EQ(run.Out.find("655F0466"), std::string::npos);
+
+  run = RunTool({"report", "--show-secrets", "-o", Temp("k41.html").string(),
+                 Temp("k41.cfg").string()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(Slurp(Temp("k41.html")).find("<th>PIN</th><td>655F0466</td>"), std::string::npos);
+
+  // From the device: read as read reads, with the GID of a 9.10 device.
+  TSimOptions options = Device(5, 2, 10, 9);  // KX-41 9.10, firmware 2.5
+  options.Image = Slurp(Fixture("kx41_full.bin"));
+  options.Gid = std::string("\x03\x0B\x00\x00\x00\x01", 6);
+  TSimDevice sim(options);
+  run = RunTool({"report", "-p", sim.Path()});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::string port = sim.Path();
+  for (const char* text : {"<td>030B00000001</td>", "<td>9.10</td>", "+375291234567",
+                           port.c_str()})
+    EXPECT_NE(run.Out.find(text), std::string::npos) << text;
+
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+  } refused[] = {
+      {{"report", "-p", sim.Path(), Temp("k41.cfg").string()}, 2},
+      {{"report", Temp("k41.cfg").string(), Temp("k41.cfg").string()}, 2},
+      {{"report", "--labels", Temp("k41.cfg").string()}, 2},
+      {{"report", Temp("missing.cfg").string()}, 4},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.Args.back());
+    run = RunTool(row.Args);
+    EXPECT_EQ(run.Exit, row.Exit) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
 TEST_F(CliTest, DiffComparesTheDeviceWithAFile) {
   TSimOptions options = Device(4, 2, 5, 7);  // KX-81 7.5, firmware 2.4
   options.Image = Slurp(Fixture("kx81_full.bin"));

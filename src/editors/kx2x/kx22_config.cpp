@@ -89,3 +89,8 @@ void TKX22Config::DeleteKey(int slot) {
   if (slot < 0 || slot >= static_cast<int>(kKeySlots)) return;
   FData.Keys[static_cast<std::size_t>(slot)].clear();
 }
+
+bool TKX22Config::Shows(std::string_view key) const {
+  if (key == "publictcp" || key == "objectid") return GprsExtrasShown();
+  return true;
+}

@@ -1,5 +1,13 @@
 #include "editors/kx4x/kx41_config.h"
 
+#include "editors/file_json.h"
 #include "editors/kx4x/kx41_layout.h"
 
 TKX41Config::TKX41Config() : TModelBase(kKX41Card, &KX41ImageLayout, &KX41JsonLayout) {}
+
+std::string TKX41Config::SheetJson() {
+  TFileJson json;
+  if (!ParseFileJson(ToJson(), json)) return ToJson();
+  json["guse"] = FData.Gprs;
+  return json.dump();
+}

@@ -42,4 +42,7 @@ class TKX41Config : public TModelBase<TKX41Data> {
   // GPRS rule: the GPRS period, attempts, APN triple and the first two
   // addresses are editable exactly while GPRS is ticked.
   bool GprsControlsEnabled() const { return FData.Gprs; }
+
+  // The file keeps the GPRS switch inside the APN; the sheet shows it apart.
+  std::string SheetJson() override;
 };

@@ -29,3 +29,8 @@ bool TKX42Config::Enabled(TKX42Control control) const {
   }
   return true;
 }
+
+bool TKX42Config::Shows(std::string_view key) const {
+  if (key == "autorestore") return Visible(TKX42Control::AutoRestoreRow);
+  return true;
+}

@@ -1,5 +1,6 @@
 #include "editors/kx8x/kx81_config.h"
 
+#include "editors/kx8x/kx81_captions.h"
 #include "editors/kx8x/kx81_layout.h"
 
 namespace {
@@ -159,4 +160,17 @@ bool TKX81Config::KeyTypeWarning() const {
 
 bool TKX81Config::AdminCodeValid(const std::string& text) {
   return text.size() <= static_cast<std::size_t>(kAdminCodeGoodLength);
+}
+
+bool TKX81Config::Shows(std::string_view key) const {
+  if (key == "isSquawk") return SquawkVisible();
+  const TCaption* caption = FindCaption(KX81Captions(), key);
+  if (caption != nullptr && std::string_view(caption->Page) == kx81_text::kPageGprs)
+    return GprsPageVisible();
+  return true;
+}
+
+std::span<const char* const> TKX81Config::ItemsOf(std::string_view key) const {
+  if (key == "kbdType") return KeyTypeItems();
+  return {};
 }

@@ -173,6 +173,9 @@ class TKX81Config : public TModelBase<TKX81Data> {
   bool ZoneLineEnabled(int zone) const;
   // chbQuawk exists (KX-82).
   bool SquawkVisible() const;
+  // The Squawk box and the GPRS page follow the rules above.
+  bool Shows(std::string_view key) const override;
+  std::span<const char* const> ItemsOf(std::string_view key) const override;
   // lblKeyType "Клавиатура" is red (colour 255) rather than black: the KX-82
   // with "Отсутствует" chosen (cbxKeyTypeChange). The KX-81 label is never red.
   bool KeyTypeWarning() const;

@@ -101,8 +101,8 @@ TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
   chbGPRSClick();
 }
 
-void TfrmKX22::InitControls(int variant) {
-  const bool extras = variant > 0;
+void TfrmKX22::InitControls(int /*variant*/) {
+  const bool extras = FModel.GprsExtrasShown();
   for (QWidget* w : std::initializer_list<QWidget*>{chkPublicTCP, lblObjectId, edtObjectId})
     w->setVisible(extras);
   chbGPRSClick();
