@@ -146,12 +146,19 @@ table.grid th { width: auto; }
 table.grid thead th { font-weight: bold; }
 td { white-space: pre-wrap; overflow-wrap: anywhere; }
 tr { break-inside: avoid; page-break-inside: avoid; }
-table.head { width: auto; margin-bottom: 2mm; }
-table.head th { width: auto; background: none; border: none; padding-left: 0; }
+table.head { margin-bottom: 2mm; }
+table.head th { background: none; border: none; padding-left: 0; }
 table.head td { border: none; font-weight: bold; }
 .group { break-inside: avoid; page-break-inside: avoid; }
 @media print { body { max-width: none; } }
 )";
+
+// Qt's own layout (the window's PDF) reads table attributes, not the
+// style sheet's widths and borders; browsers take both.
+constexpr std::string_view kTable =
+    "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
+constexpr std::string_view kGridTable =
+    "<table class=\"grid\" width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n";
 
 // One group's rows: caption → value, and a grid (columns side by side) for
 // rows that carry a column heading.
@@ -159,9 +166,9 @@ void GroupHtml(std::string& html, const std::vector<const TReportRow*>& rows) {
   std::size_t i = 0;
   while (i < rows.size()) {
     if (rows[i]->Column.empty()) {
-      Append(html, "<table>\n");
+      Append(html, kTable);
       for (; i < rows.size() && rows[i]->Column.empty(); ++i)
-        html += "<tr><th>" + HtmlEscaped(rows[i]->Caption) + "</th><td>" +
+        html += "<tr><th width=\"55%\">" + HtmlEscaped(rows[i]->Caption) + "</th><td>" +
                 HtmlEscaped(rows[i]->Value) + "</td></tr>\n";
       Append(html, "</table>\n");
       continue;
@@ -175,7 +182,8 @@ void GroupHtml(std::string& html, const std::vector<const TReportRow*>& rows) {
       if (std::find(lines.begin(), lines.end(), rows[end]->Caption) == lines.end())
         lines.push_back(rows[end]->Caption);
     }
-    Append(html, "<table class=\"grid\">\n<thead><tr><th></th>");
+    Append(html, kGridTable);
+    Append(html, "<thead><tr><th></th>");
     for (const std::string& column : columns) html += "<th>" + HtmlEscaped(column) + "</th>";
     Append(html, "</tr></thead>\n");
     for (const std::string& line : lines) {
@@ -200,7 +208,8 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
       "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       HtmlEscaped("Конфигурация " + head.Model) + "</title>\n<style>" + std::string(kStyle) +
       "</style>\n</head>\n<body>\n";
-  html += "<h1>" + HtmlEscaped("Конфигурация " + head.Model) + "</h1>\n<table class=\"head\">\n";
+  html += "<h1>" + HtmlEscaped("Конфигурация " + head.Model) +
+          "</h1>\n<table class=\"head\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n";
   const std::pair<const char*, const std::string*> facts[] = {
       {"Прибор", &head.Title},       {"Аппаратная версия", &head.Hw},
       {"Версия ПО", &head.Sw},       {"GID", &head.Gid},
@@ -208,7 +217,8 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
   };
   for (const auto& [name, value] : facts)
     if (!value->empty())
-      html += std::string("<tr><th>") + name + "</th><td>" + HtmlEscaped(*value) + "</td></tr>\n";
+      html += std::string("<tr><th width=\"28%\">") + name + "</th><td>" + HtmlEscaped(*value) +
+              "</td></tr>\n";
   Append(html, "</table>\n");
 
   // Pages and groups in the order they first come; a page's rows keep their

@@ -505,7 +505,7 @@ TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
   FWindow->btnReportClick();
   const std::string html = ReadText(Path("sheet.html"));
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_NE(html.find("<th>1</th><td>+375291234567</td>"), std::string::npos);
+  EXPECT_NE(html.find(">1</th><td>+375291234567</td>"), std::string::npos);
   EXPECT_EQ(html.find("655F0466"), std::string::npos);
 }
 

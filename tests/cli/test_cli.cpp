@@ -1627,7 +1627,7 @@ TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(run.Out.rfind("<!DOCTYPE html>", 0), 0u);
   for (const char* text : {"<h1>Конфигурация KX-41</h1>", "<h2>Параметры</h2>",
-                           "<th>1</th><td>+375291234567</td>", "<th>PIN</th><td>••••</td>"})
+                           ">1</th><td>+375291234567</td>", ">PIN</th><td>••••</td>"})
     EXPECT_NE(run.Out.find(text), std::string::npos) << text;
   EXPECT_EQ(run.Out.find("655F0466"), std::string::npos);
 
@@ -1635,7 +1635,7 @@ TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
                  Temp("k41.cfg").string()});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(Slurp(Temp("k41.html")).find("<th>PIN</th><td>655F0466</td>"), std::string::npos);
+  EXPECT_NE(Slurp(Temp("k41.html")).find(">PIN</th><td>655F0466</td>"), std::string::npos);
 
   // From the device: read as read reads, with the GID of a 9.10 device.
   TSimOptions options = Device(5, 2, 10, 9);  // KX-41 9.10, firmware 2.5
