@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FuzzFail("a usage error without its code or message");
     return 0;
   }
-  if (!options.Help && options.Command.empty()) FuzzFail("a command line without a command");
-  if (options.Port && options.Port->empty() && !options.Help)
+  // --version, like --help, stands without a command.
+  if (!options.Help && !options.Version && options.Command.empty())
+    FuzzFail("a command line without a command");
+  if (options.Version && CliVersion().empty()) FuzzFail("an empty version text");
+  if (options.Port && options.Port->empty() && !options.Help && !options.Version)
     FuzzFail("an empty port name let through");
   if (CliHelp(options.Command).empty()) FuzzFail("an empty help text");
   return 0;
