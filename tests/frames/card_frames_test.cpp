@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "binding_check.h"
 #include "editors/captions.h"
+#include "editors/config_report.h"
 #include "editors/editor_select.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
@@ -89,6 +91,55 @@ TEST(CardFrames, EveryLabelComesFromTheCatalogue) {
         EXPECT_TRUE(
             std::ranges::any_of(table.Fields, [&](const TCaption& c) { return text == c.Text; }))
             << '"' << text << '"';
+      }
+    }
+  }
+}
+
+// Whether the technician can reach `w` on the frame: nothing above it
+// hidden, and its page's tab offered.
+bool Reachable(const QWidget* w, const QWidget* frame) {
+  for (; w != nullptr && w != frame; w = w->parentWidget()) {
+    const auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget());
+    const auto* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (tabs != nullptr) {
+      if (!tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(w)))) return false;
+    } else if (w->isHidden()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The sheet leaves out exactly what the frame hides: each bound control the
+// technician can reach has its caption on the sheet, and a caption no
+// reachable control shows is not there.
+TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
+  TScriptedPrompts prompts;
+  for (const TCardLine& line : ModelCards()) {
+    for (const int variant : AllVariants()) {
+      SCOPED_TRACE(std::string(line.Card->Name) + " variant " + std::to_string(variant));
+      QWidget owner;
+      auto* frame = qobject_cast<TModelFrame*>(CreateEditorFrame(line.Kind, &owner, prompts));
+      ASSERT_NE(frame, nullptr);
+      frame->Init(variant);
+      std::set<std::string> onSheet;
+      for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false))
+        onSheet.insert(row.Caption);
+      std::set<std::string> reachable, hidden;
+      for (const TBindEntry& e : frame->Binding().Entries()) {
+        const auto* box = qobject_cast<const QCheckBox*>(e.Control);
+        const std::string caption = box ? box->text().remove('&').toStdString()
+                                        : frame->FieldCaption(*e.Control).toStdString();
+        if (caption.empty() || caption == e.Control->objectName().toStdString()) continue;
+        (Reachable(e.Control, frame) ? reachable : hidden).insert(caption);
+      }
+      EXPECT_FALSE(reachable.empty());
+      for (const std::string& caption : reachable)
+        EXPECT_TRUE(onSheet.contains(caption)) << '"' << caption << "\" is shown but not on the sheet";
+      for (const std::string& caption : hidden) {
+        if (reachable.contains(caption)) continue;
+        EXPECT_FALSE(onSheet.contains(caption)) << '"' << caption << "\" is hidden but on the sheet";
       }
     }
   }
