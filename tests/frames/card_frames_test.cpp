@@ -37,7 +37,9 @@ std::vector<int> AllVariants() {
   return variants;
 }
 
-TEST(CardFrames, BindingTableOfEveryFrameInEveryVariant) {
+// Each card's frame in each variant, made and initialised, handed to `check`.
+template <class TCheck>
+void ForEveryFrame(TCheck check) {
   TScriptedPrompts prompts;
   for (const TCardLine& line : ModelCards()) {
     for (const int variant : AllVariants()) {
@@ -47,10 +49,16 @@ TEST(CardFrames, BindingTableOfEveryFrameInEveryVariant) {
       ASSERT_NE(frame, nullptr) << "no frame for the card";
       EXPECT_EQ(frame->parent(), &owner);
       frame->Init(variant);
-      binding_check::ExpectEveryEditableControlBound(*frame, frame->Binding());
-      binding_check::ExpectEntriesRoundTrip(frame->Binding());
+      check(line, *frame);
     }
   }
+}
+
+TEST(CardFrames, BindingTableOfEveryFrameInEveryVariant) {
+  ForEveryFrame([](const TCardLine&, TModelFrame& frame) {
+    binding_check::ExpectEveryEditableControlBound(frame, frame.Binding());
+    binding_check::ExpectEntriesRoundTrip(frame.Binding());
+  });
 }
 
 // The frames take every caption, group title and page name from their
@@ -115,34 +123,28 @@ bool Reachable(const QWidget* w, const QWidget* frame) {
 // technician can reach has its caption on the sheet, and a caption no
 // reachable control shows is not there.
 TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
-  TScriptedPrompts prompts;
-  for (const TCardLine& line : ModelCards()) {
-    for (const int variant : AllVariants()) {
-      SCOPED_TRACE(std::string(line.Card->Name) + " variant " + std::to_string(variant));
-      QWidget owner;
-      auto* frame = qobject_cast<TModelFrame*>(CreateEditorFrame(line.Kind, &owner, prompts));
-      ASSERT_NE(frame, nullptr);
-      frame->Init(variant);
-      std::set<std::string> onSheet;
-      for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false))
-        onSheet.insert(row.Caption);
-      std::set<std::string> reachable, hidden;
-      for (const TBindEntry& e : frame->Binding().Entries()) {
-        const auto* box = qobject_cast<const QCheckBox*>(e.Control);
-        const std::string caption = box ? box->text().remove('&').toStdString()
-                                        : frame->FieldCaption(*e.Control).toStdString();
-        if (caption.empty() || caption == e.Control->objectName().toStdString()) continue;
-        (Reachable(e.Control, frame) ? reachable : hidden).insert(caption);
-      }
-      EXPECT_FALSE(reachable.empty());
-      for (const std::string& caption : reachable)
-        EXPECT_TRUE(onSheet.contains(caption)) << '"' << caption << "\" is shown but not on the sheet";
-      for (const std::string& caption : hidden) {
-        if (reachable.contains(caption)) continue;
-        EXPECT_FALSE(onSheet.contains(caption)) << '"' << caption << "\" is hidden but on the sheet";
-      }
+  ForEveryFrame([](const TCardLine& line, TModelFrame& f) {
+    TModelFrame* frame = &f;
+    std::set<std::string> onSheet;
+    for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false))
+      onSheet.insert(row.Caption);
+    std::set<std::string> reachable, hidden;
+    for (const TBindEntry& e : frame->Binding().Entries()) {
+      const auto* box = qobject_cast<const QCheckBox*>(e.Control);
+      const std::string caption = box ? box->text().remove('&').toStdString()
+                                      : frame->FieldCaption(*e.Control).toStdString();
+      if (caption.empty() || caption == e.Control->objectName().toStdString()) continue;
+      (Reachable(e.Control, frame) ? reachable : hidden).insert(caption);
     }
-  }
+    EXPECT_FALSE(reachable.empty());
+    for (const std::string& caption : reachable)
+      EXPECT_TRUE(onSheet.contains(caption))
+          << '"' << caption << "\" is shown but not on the sheet";
+    for (const std::string& caption : hidden) {
+      if (reachable.contains(caption)) continue;
+      EXPECT_FALSE(onSheet.contains(caption)) << '"' << caption << "\" is hidden but on the sheet";
+    }
+  });
 }
 
 }  // namespace
