@@ -212,3 +212,7 @@ const TBindEntry* TBinder::Find(const QWidget* control) const {
                                [control](const TBindEntry& e) { return e.Control == control; });
   return it == FEntries.end() ? nullptr : &*it;
 }
+
+void TBinder::ShowControl(const QWidget* control) const {
+  if (const TBindEntry* e = Find(control)) ShowEntry(*e);
+}

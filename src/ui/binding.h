@@ -86,6 +86,9 @@ class TBinder : public QObject {
   const QLineEdit* FirstUnwritable() const;
   // The entry of `control`, or nullptr.
   const TBindEntry* Find(const QWidget* control) const;
+  // One control from its field, as Show does for all: for a change that
+  // touches one field only (a key stored or deleted).
+  void ShowControl(const QWidget* control) const;
 
  private:
   TBindEntry& Add(QWidget* control, TBindKind kind, TRule rule);

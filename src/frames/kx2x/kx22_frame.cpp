@@ -130,14 +130,14 @@ void TfrmKX22::KeyEvent(const std::string& notification) {
   if (Prompts().Exec(dialog) != QDialog::Accepted) return;
   const int chosen = dialog.cbxSelect->currentText().toInt() - 1;
   FModel.TakeKey(chosen, offer->Key);
-  ShowModel();
+  Binder().ShowControl(lstKeys);
 }
 
 void TfrmKX22::btnKeyDeleteClick() {
   const QList<QTableWidgetItem*> selected = lstKeys->selectedItems();
   if (selected.isEmpty()) return;
   FModel.DeleteKey(selected.front()->row());
-  ShowModel();
+  Binder().ShowControl(lstKeys);
 }
 
 bool TfrmKX22::eventFilter(QObject* watched, QEvent* event) {
