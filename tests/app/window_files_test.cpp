@@ -492,6 +492,8 @@ TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
   EXPECT_TRUE(FPrompts.Texts("information").empty());
   const std::string pdf = ReadText(Path("sheet.pdf"));
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+#ifndef _WIN32
+  // Read back with poppler's pdftotext, a Linux tool.
   QProcess pdftotext;
   pdftotext.start("pdftotext", {"-layout", Path("sheet.pdf"), "-"});
   ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
@@ -500,6 +502,7 @@ TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
                                "internet.beeline.ru", "Шлейф 2", "••••", "9.3", "2.5"})
     EXPECT_TRUE(text.contains(U(expected))) << expected << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("655F0466")) << "the PIN is printed";
+#endif
 
   FPrompts.Files = {Path("sheet.html")};
   FWindow->btnReportClick();
