@@ -18,7 +18,7 @@
 //
 //   tw_soak MINUTES [SEED]
 // Prints a report every ten minutes and at the end; exits 1 when a limit is
-// broken (for runs of 60 minutes or more also memory growth of 1 MB or more
+// broken (for runs of 60 minutes or more also anonymous memory grown by 1 MB or more
 // after the first ten minutes, or a changed descriptor count).
 #include <malloc.h>
 #include <unistd.h>
@@ -37,6 +37,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,12 +98,31 @@ struct TCounts {
   long Writes = 0;
 };
 
-std::size_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t size = 0;
-  std::size_t resident = 0;
-  statm >> size >> resident;
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+// The program's memory at one moment. Resident memory also counts the pages
+// of shared libraries the program has touched so far (code paths taken for
+// the first time late in a run add to it); the anonymous part is what the
+// program itself holds (heap, stacks), and the heap in use what its
+// allocations hold now.
+struct TMemory {
+  std::size_t Resident = 0;
+  std::size_t Anonymous = 0;
+  std::size_t Heap = 0;
+};
+
+TMemory MemoryNow() {
+  TMemory memory;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const auto kb = [&](const char* name, std::size_t& into) {
+    if (line.rfind(name, 0) == 0)
+      into = std::strtoull(line.c_str() + std::strlen(name), nullptr, 10) * 1024;
+  };
+  while (std::getline(status, line)) {
+    kb("VmRSS:", memory.Resident);
+    kb("RssAnon:", memory.Anonymous);
+  }
+  memory.Heap = mallinfo2().uordblks;
+  return memory;
 }
 
 std::string Mb(std::size_t bytes) {
@@ -298,16 +318,16 @@ class TSoak {
     FSampleWanted = false;
     // Memory the allocator keeps free is not the window's: only what is in use counts.
     malloc_trim(0);
-    const std::size_t rss = ResidentBytes();
+    const TMemory rss = MemoryNow();
     const std::vector<std::string> fds = OpenDescriptors();
-    if (FStartRss == 0) {
+    if (FStartRss.Resident == 0) {
       FStartRss = rss;
       FFirstFds = fds.size();
     }
     // Qt starts some of its helpers only with the first dialogs and
     // connections: descriptors are held against those after a minute.
     if (FStartFds.empty() && FClock.elapsed() >= kWarmUpMs) FStartFds = fds;
-    if (FTenMinuteRss == 0 && FClock.elapsed() >= kReportEveryMs) FTenMinuteRss = rss;
+    if (FTenMinuteRss.Resident == 0 && FClock.elapsed() >= kReportEveryMs) FTenMinuteRss = rss;
     FRss = rss;
     FFds = fds;
   }
@@ -525,12 +545,17 @@ class TSoak {
     std::fflush(stdout);
   }
 
-  bool MemoryJudged() const { return FDurationMs >= 60 * 60 * 1000 && FTenMinuteRss != 0; }
+  bool MemoryJudged() const { return FDurationMs >= 60 * 60 * 1000 && FTenMinuteRss.Resident != 0; }
 
-  long RssGrowth() const { return static_cast<long>(FRss) - static_cast<long>(FTenMinuteRss); }
+  // What the program holds more than at ten minutes: its anonymous memory
+  // (library pages touched late are no growth of its own).
+  long RssGrowth() const {
+    return static_cast<long>(FRss.Anonymous) - static_cast<long>(FTenMinuteRss.Anonymous);
+  }
 
   bool Broken() const {
-    if (FFalseSuccesses > 0 || FStuck > 0 || FStartRss == 0 || FStartFds.empty()) return true;
+    if (FFalseSuccesses > 0 || FStuck > 0 || FStartRss.Resident == 0 || FStartFds.empty())
+      return true;
     if (FDurationMs >= 60 * 60 * 1000)
       return !MemoryJudged() || RssGrowth() >= 1024 * 1024 || FFds.size() != FStartFds.size();
     return false;
@@ -551,10 +576,16 @@ class TSoak {
     for (int b = 0; b <= static_cast<int>(TBehaviour::Pulled); ++b)
       std::printf(" %s %ld%s", Name(static_cast<TBehaviour>(b)), FSwitches[b],
                   b == static_cast<int>(TBehaviour::Pulled) ? "\n" : ",");
-    std::printf("  resident memory start %s, at 10 min %s, now %s\n", Mb(FStartRss).c_str(),
-                FTenMinuteRss ? Mb(FTenMinuteRss).c_str() : "-", Mb(FRss).c_str());
-    if (FTenMinuteRss)
-      std::printf("  growth after the first ten minutes %+ld bytes\n", RssGrowth());
+    const bool ten = FTenMinuteRss.Resident != 0;
+    const std::pair<const char*, std::size_t TMemory::*> kinds[] = {
+        {"resident memory", &TMemory::Resident},
+        {"anonymous memory", &TMemory::Anonymous},
+        {"heap in use", &TMemory::Heap}};
+    for (const auto& [name, part] : kinds)
+      std::printf("  %s start %s, at 10 min %s, now %s\n", name, Mb(FStartRss.*part).c_str(),
+                  ten ? Mb(FTenMinuteRss.*part).c_str() : "-", Mb(FRss.*part).c_str());
+    if (ten)
+      std::printf("  anonymous memory grown after the first ten minutes %+ld bytes\n", RssGrowth());
     std::printf("  open descriptors first %zu, after the first minute %zu, now %zu\n", FFirstFds,
                 FStartFds.size(), FFds.size());
     if (FFds.size() != FStartFds.size()) {
@@ -606,9 +637,9 @@ class TSoak {
   long FUnjudged = 0;
   long FStuck = 0;
   long FSwitches[6] = {};
-  std::size_t FStartRss = 0;
-  std::size_t FTenMinuteRss = 0;
-  std::size_t FRss = 0;
+  TMemory FStartRss;
+  TMemory FTenMinuteRss;
+  TMemory FRss;
   std::size_t FFirstFds = 0;
   std::vector<std::string> FStartFds;  // after the first minute
   std::vector<std::string> FFds;
