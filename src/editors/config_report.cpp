@@ -50,13 +50,12 @@ std::optional<TJson> ValueAt(const TJson& root, std::string_view key) {
 // The event codes, one row per event under its name.
 void CodeRows(const TCaptionTable& captions, const TCaption& c, const TJson* codes,
               std::vector<TReportRow>& rows) {
-  const auto events = captions.Events != nullptr ? captions.Events()
-                                                 : std::span<const TEventCodeDefault>();
+  const auto events =
+      captions.Events != nullptr ? captions.Events() : std::span<const TEventCodeDefault>();
   const std::size_t count = codes != nullptr && codes->is_array() ? codes->size() : 0;
   for (std::size_t i = 0; i < std::max(count, events.size()); ++i) {
     const TJson* code = i < count ? &(*codes)[i] : nullptr;
-    const std::string name =
-        i < events.size() ? events[i].Name : "Код " + std::to_string(i + 1);
+    const std::string name = i < events.size() ? events[i].Name : "Код " + std::to_string(i + 1);
     rows.push_back({std::string(c.Key) + "[" + std::to_string(i) + "]", TrimmedTitle(c.Page),
                     TrimmedTitle(c.Group), "", name, ShownCode(code)});
   }
@@ -122,8 +121,8 @@ std::vector<TReportRow> ReportRows(const TCaptionTable& captions, IKXConfig& mod
       shown = c.Secret && !showSecrets ? kSecretShown : Lines(*v);
     else
       shown = ShownValue(c, v, showSecrets, model.ItemsOf(c.Key));
-    rows.push_back({c.Key, TrimmedTitle(c.Page), TrimmedTitle(c.Group), c.Column, c.Text,
-                    std::move(shown)});
+    rows.push_back(
+        {c.Key, TrimmedTitle(c.Page), TrimmedTitle(c.Group), c.Column, c.Text, std::move(shown)});
   }
   return rows;
 }
@@ -211,9 +210,8 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
   html += "<h1>" + HtmlEscaped("Конфигурация " + head.Model) +
           "</h1>\n<table class=\"head\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n";
   const std::pair<const char*, const std::string*> facts[] = {
-      {"Прибор", &head.Title},       {"Аппаратная версия", &head.Hw},
-      {"Версия ПО", &head.Sw},       {"GID", &head.Gid},
-      {"Источник", &head.Source},    {"Дата", &head.Date},
+      {"Прибор", &head.Title}, {"Аппаратная версия", &head.Hw}, {"Версия ПО", &head.Sw},
+      {"GID", &head.Gid},      {"Источник", &head.Source},      {"Дата", &head.Date},
   };
   for (const auto& [name, value] : facts)
     if (!value->empty())
@@ -227,7 +225,14 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
   for (const TReportRow& row : rows)
     if (std::find(pages.begin(), pages.end(), row.Page) == pages.end()) pages.push_back(row.Page);
   for (const std::string& page : pages) {
-    html += "<section>\n<h2>" + HtmlEscaped(page) + "</h2>\n";
+    // The event codes, a long list of their own, start a new sheet rather
+    // than leave their heading alone at the foot of the one before.
+    const bool codes = std::all_of(rows.begin(), rows.end(), [&](const TReportRow& row) {
+      return row.Page != page || row.Key.rfind("kods[", 0) == 0;
+    });
+    html += codes && page != pages.front() ? "<section>\n<h2 style=\"page-break-before: always\">"
+                                           : "<section>\n<h2>";
+    html += HtmlEscaped(page) + "</h2>\n";
     std::vector<std::string> groups;
     for (const TReportRow& row : rows)
       if (row.Page == page && std::find(groups.begin(), groups.end(), row.Group) == groups.end())
