@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -102,15 +103,24 @@ struct TCounts {
 // of shared libraries the program has touched so far (code paths taken for
 // the first time late in a run add to it); the anonymous part is what the
 // program itself holds (heap, stacks), and the heap in use what its
-// allocations hold now.
+// allocations hold now. All but the first heap figure are taken with Qt's
+// pixmap cache emptied.
 struct TMemory {
   std::size_t Resident = 0;
   std::size_t Anonymous = 0;
-  std::size_t Heap = 0;
+  std::size_t Heap = 0;              // Qt's pixmap cache included
+  std::size_t HeapWithoutCache = 0;  // the rest: after the cache is emptied
 };
 
 TMemory MemoryNow() {
   TMemory memory;
+  memory.Heap = mallinfo2().uordblks;
+  // Qt keeps what it drew (icons, styled buttons, shadows) in its pixmap
+  // cache up to the cache's limit (10 MB unless set): filling it is no leak
+  // of the program's, so the cache is emptied before the rest is measured.
+  QPixmapCache::clear();
+  malloc_trim(0);
+  memory.HeapWithoutCache = mallinfo2().uordblks;
   std::ifstream status("/proc/self/status");
   std::string line;
   const auto kb = [&](const char* name, std::size_t& into) {
@@ -121,7 +131,6 @@ TMemory MemoryNow() {
     kb("VmRSS:", memory.Resident);
     kb("RssAnon:", memory.Anonymous);
   }
-  memory.Heap = mallinfo2().uordblks;
   return memory;
 }
 
@@ -580,7 +589,8 @@ class TSoak {
     const std::pair<const char*, std::size_t TMemory::*> kinds[] = {
         {"resident memory", &TMemory::Resident},
         {"anonymous memory", &TMemory::Anonymous},
-        {"heap in use", &TMemory::Heap}};
+        {"heap in use", &TMemory::Heap},
+        {"heap in use without Qt's pixmap cache", &TMemory::HeapWithoutCache}};
     for (const auto& [name, part] : kinds)
       std::printf("  %s start %s, at 10 min %s, now %s\n", name, Mb(FStartRss.*part).c_str(),
                   ten ? Mb(FTenMinuteRss.*part).c_str() : "-", Mb(FRss.*part).c_str());
@@ -676,5 +686,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   TSoak soak(static_cast<TMs>(minutes * 60000.0), seed, QString::fromUtf8(TW_KXSIM_PATH),
              dir.filePath("kx"));
-  return soak.Run();
+  const int code = soak.Run();
+  // For a heap profile: everything still held at the end counts as left
+  // behind, so what grows with the run's length shows by where it was made.
+  if (qEnvironmentVariableIsSet("TW_SOAK_NO_TEARDOWN")) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  return code;
 }
