@@ -686,12 +686,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   TSoak soak(static_cast<TMs>(minutes * 60000.0), seed, QString::fromUtf8(TW_KXSIM_PATH),
              dir.filePath("kx"));
-  const int code = soak.Run();
-  // For a heap profile: everything still held at the end counts as left
-  // behind, so what grows with the run's length shows by where it was made.
-  if (qEnvironmentVariableIsSet("TW_SOAK_NO_TEARDOWN")) {
-    std::fflush(nullptr);
-    _exit(code);
-  }
-  return code;
+  return soak.Run();
 }
