@@ -23,38 +23,33 @@
 #include "fuzz_bytes.h"
 #include "fuzz_fail.h"
 #include "link/codec.h"
-#include "ui/prompts.h"
+#include "scripted_prompts.h"
 #include "ui/select_dialog.h"
 
 namespace {
 
 // The technician: picks a line of the offer, or declines it, as the bytes say.
-class TFuzzPrompts : public IPrompts {
+class TFuzzPrompts : public TScriptedPrompts {
  public:
   TBytes* In = nullptr;
   int Informations = 0;
-  int Offers = 0;
   int Chosen = -1;  // the slot (0-13) of the last accepted offer, else -1
 
-  void Error(const QString&, const QString&) override {}
-  void Information(const QString&, const QString&) override { ++Informations; }
-  bool Confirm(const QString&, const QString&) override { return false; }
-  void Plain(const QString&) override {}
-  QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  int Exec(QDialog& dialog) override {
-    ++Offers;
-    Chosen = -1;
-    auto* select = dynamic_cast<TfrmSelect*>(&dialog);
-    if (select == nullptr) FuzzFail("a dialog other than the slot offer");
-    const int lines = select->cbxSelect->count();
-    if (lines == 0) FuzzFail("an offer without a free line");
-    const std::uint8_t answer = In->Byte();
-    if (answer % 4 == 0) return QDialog::Rejected;
-    select->cbxSelect->setCurrentIndex(answer % lines);
-    Chosen = select->cbxSelect->currentText().toInt() - 1;
-    return QDialog::Accepted;
+  TFuzzPrompts() {
+    OnExec = [this](QDialog& dialog) {
+      Chosen = -1;
+      auto* select = dynamic_cast<TfrmSelect*>(&dialog);
+      if (select == nullptr) FuzzFail("a dialog other than the slot offer");
+      const int lines = select->cbxSelect->count();
+      if (lines == 0) FuzzFail("an offer without a free line");
+      const std::uint8_t answer = In->Byte();
+      if (answer % 4 == 0) return;  // declined
+      select->cbxSelect->setCurrentIndex(answer % lines);
+      Chosen = select->cbxSelect->currentText().toInt() - 1;
+      dialog.setResult(QDialog::Accepted);
+    };
   }
+  void Information(const QString&, const QString&) override { ++Informations; }
 };
 
 bool IsKeyText(const std::string& key) {
@@ -121,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (what % 8 == 3) notification.insert(0, in.Take(in.Byte() % 4));
     const auto keysBefore = frame.Model().Data().Keys;
     const auto offer = TKX22Config::OfferKey(notification, keysBefore);
-    const int offersBefore = rig.Prompts.Offers;
+    const int offersBefore = rig.Prompts.ExecCount;
     const int fullBefore = rig.Prompts.Informations;
     frame.KeyEvent(notification);
     CheckSlots(frame);
     const auto& keys = frame.Model().Data().Keys;
-    const bool offered = rig.Prompts.Offers != offersBefore;
+    const bool offered = rig.Prompts.ExecCount != offersBefore;
     if (!offer) {
       if (offered || keys != keysBefore) FuzzFail("a text that is not a key changed the list");
     } else if (offer->KnownSlot >= 0) {

@@ -1,25 +1,25 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QBuffer>
-#include <QDateTime>
-#include <QKeySequence>
-#include <QPdfWriter>
-#include <QTextDocument>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -27,10 +27,10 @@
 
 #include "editors/config_file.h"
 #include "editors/config_report.h"
-#include "editors/model_cards.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
+#include "editors/model_cards.h"
 #include "link/codec.h"
 #include "link/exchange_log.h"
 #include "registry/frame_registry.h"
@@ -919,18 +919,26 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
   FSavedJson = FConfig->ToJson();
 }
 
+std::string TfrmMain::SaveTarget(const char* title, const char* filter, const char* suffix,
+                                 std::string (*fix)(const std::string&)) {
+  const QString chosen = FPrompts->SaveFileName(U(title), U(filter), suffix);
+  if (chosen.isEmpty()) return {};
+  std::string path = QFile::encodeName(chosen).toStdString();
+  if (fix != nullptr) path = fix(path);
+  if (QFileInfo::exists(QFile::decodeName(path.c_str())) &&
+      !FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::Overwrite)))
+    return {};
+  return path;
+}
+
 void TfrmMain::btnExportClick() {
   TTickPause pause(*this);
   if (FConfig == nullptr) {
     FPrompts->Information({}, U(txt::NothingToSave));
     return;
   }
-  const QString chosen = FPrompts->SaveFileName(U(txt::SaveTitle), U(txt::CfgFilter), "cfg");
-  if (chosen.isEmpty()) return;
-  const std::string path = ConfigFileName(QFile::encodeName(chosen).toStdString());
-  if (QFileInfo::exists(QFile::decodeName(path.c_str())) &&
-      !FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::Overwrite)))
-    return;
+  const std::string path = SaveTarget(txt::SaveTitle, txt::CfgFilter, "cfg", &ConfigFileName);
+  if (path.empty()) return;
   const std::string json = FConfig->ToJson();
   std::string error;
   if (!WriteFileAtomically(path, RenderConfigFile(json, {FHwVersion, FSwVersion}), error)) {
@@ -947,11 +955,8 @@ void TfrmMain::btnReportClick() {
     FPrompts->Information({}, U(txt::NothingToReport));
     return;
   }
-  const QString chosen =
-      FPrompts->SaveFileName(U(txt::ReportTitle), U(txt::ReportFilter), "pdf");
-  if (chosen.isEmpty()) return;
-  if (QFileInfo::exists(chosen) && !FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::Overwrite)))
-    return;
+  const std::string path = SaveTarget(txt::ReportTitle, txt::ReportFilter, "pdf");
+  if (path.empty()) return;
   TReportHead head;
   head.Model = card->Name;
   head.Title = FDeviceTitle.simplified().toStdString();
@@ -968,11 +973,10 @@ void TfrmMain::btnReportClick() {
     FPrompts->Error({}, U(txt::ReportFailed) + "\n" + U(e.what()));
     return;
   }
-  const QString suffix = QFileInfo(chosen).suffix().toLower();
+  const QString suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower();
   const std::string data = suffix == "html" || suffix == "htm" ? html : PdfOfHtml(html);
   std::string error;
-  if (!WriteFileAtomically(QFile::encodeName(chosen).toStdString(), data, error))
-    FPrompts->Error({}, U(error));
+  if (!WriteFileAtomically(path, data, error)) FPrompts->Error({}, U(error));
 }
 
 void TfrmMain::btnImportClick() {

@@ -161,6 +161,11 @@ class TfrmMain : public QWidget {
   // The configuration write frame; false (and the reason shown) when the
   // editor cannot build its image.
   bool BuildConfigFrame(std::string& frame);
+  // Where to save: the technician's choice (`fix` applied to it, such as
+  // the extension a file must have), an existing file replaced only after
+  // yes. Empty when cancelled or declined.
+  std::string SaveTarget(const char* title, const char* filter, const char* suffix,
+                         std::string (*fix)(const std::string&) = nullptr);
 
   std::unique_ptr<IPrompts> FOwnPrompts;
   IPrompts* FPrompts;

@@ -73,10 +73,6 @@ std::string Lines(const TJson& list) {
   return text.empty() ? "—" : text;
 }
 
-void Append(std::string& html, std::string_view a) {
-  html.append(a);
-}
-
 }  // namespace
 
 std::string HtmlEscaped(std::string_view text) {
@@ -165,11 +161,11 @@ void GroupHtml(std::string& html, const std::vector<const TReportRow*>& rows) {
   std::size_t i = 0;
   while (i < rows.size()) {
     if (rows[i]->Column.empty()) {
-      Append(html, kTable);
+      html += kTable;
       for (; i < rows.size() && rows[i]->Column.empty(); ++i)
         html += "<tr><th width=\"55%\">" + HtmlEscaped(rows[i]->Caption) + "</th><td>" +
                 HtmlEscaped(rows[i]->Value) + "</td></tr>\n";
-      Append(html, "</table>\n");
+      html += "</table>\n";
       continue;
     }
     // The grid: its columns in the order they first come, a line per caption.
@@ -181,10 +177,10 @@ void GroupHtml(std::string& html, const std::vector<const TReportRow*>& rows) {
       if (std::find(lines.begin(), lines.end(), rows[end]->Caption) == lines.end())
         lines.push_back(rows[end]->Caption);
     }
-    Append(html, kGridTable);
-    Append(html, "<thead><tr><th></th>");
+    html += kGridTable;
+    html += "<thead><tr><th></th>";
     for (const std::string& column : columns) html += "<th>" + HtmlEscaped(column) + "</th>";
-    Append(html, "</tr></thead>\n");
+    html += "</tr></thead>\n";
     for (const std::string& line : lines) {
       html += "<tr><th>" + HtmlEscaped(line) + "</th>";
       for (const std::string& column : columns) {
@@ -193,9 +189,9 @@ void GroupHtml(std::string& html, const std::vector<const TReportRow*>& rows) {
           if (rows[r]->Caption == line && rows[r]->Column == column) cell = rows[r]->Value;
         html += "<td>" + HtmlEscaped(cell) + "</td>";
       }
-      Append(html, "</tr>\n");
+      html += "</tr>\n";
     }
-    Append(html, "</table>\n");
+    html += "</table>\n";
     i = end;
   }
 }
@@ -217,7 +213,7 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
     if (!value->empty())
       html += std::string("<tr><th width=\"28%\">") + name + "</th><td>" + HtmlEscaped(*value) +
               "</td></tr>\n";
-  Append(html, "</table>\n");
+  html += "</table>\n";
 
   // Pages and groups in the order they first come; a page's rows keep their
   // order within each group.
@@ -241,13 +237,13 @@ std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& r
       std::vector<const TReportRow*> members;
       for (const TReportRow& row : rows)
         if (row.Page == page && row.Group == group) members.push_back(&row);
-      Append(html, "<div class=\"group\">\n");
+      html += "<div class=\"group\">\n";
       if (!group.empty()) html += "<h3>" + HtmlEscaped(group) + "</h3>\n";
       GroupHtml(html, members);
-      Append(html, "</div>\n");
+      html += "</div>\n";
     }
-    Append(html, "</section>\n");
+    html += "</section>\n";
   }
-  Append(html, "</body>\n</html>\n");
+  html += "</body>\n</html>\n";
   return html;
 }

@@ -6,8 +6,9 @@
 TKX41Config::TKX41Config() : TModelBase(kKX41Card, &KX41ImageLayout, &KX41JsonLayout) {}
 
 std::string TKX41Config::SheetJson() {
+  const std::string text = ToJson();
   TFileJson json;
-  if (!ParseFileJson(ToJson(), json)) return ToJson();
+  if (!ParseFileJson(text, json)) return text;
   json["guse"] = FData.Gprs;
   return json.dump();
 }

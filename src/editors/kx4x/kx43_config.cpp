@@ -121,10 +121,16 @@ bool TKX43Config::Shows(std::string_view key) const {
     K Control;
   };
   static constexpr TRow kRows[] = {
-      {"vuse", K::Voice},          {"vuser", K::VUserE000},       {"e000", K::VUserE000},
-      {"autorestore", K::AutoRestoreRow}, {"hideout", K::HideOutRow}, {"dscaddress", K::DscRow},
-      {"opendoorgroup1", K::OpenDoorRows}, {"opendoorgroup2", K::OpenDoorRows},
-      {"internet", K::Internet},   {"id", K::ObjectId},
+      {"vuse", K::Voice},
+      {"vuser", K::VUserE000},
+      {"e000", K::VUserE000},
+      {"autorestore", K::AutoRestoreRow},
+      {"hideout", K::HideOutRow},
+      {"dscaddress", K::DscRow},
+      {"opendoorgroup1", K::OpenDoorRows},
+      {"opendoorgroup2", K::OpenDoorRows},
+      {"internet", K::Internet},
+      {"id", K::ObjectId},
   };
   for (const TRow& row : kRows)
     if (row.Key == key) return Visible(row.Control);
