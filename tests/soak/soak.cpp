@@ -70,6 +70,7 @@ constexpr TMs kLongestWaitMs = TThreadCom::kFirstReadConfigWrite +
                                TThreadCom::kFollowUpRead;
 constexpr TMs kReportEveryMs = 10 * 60 * 1000;
 constexpr TMs kWarmUpMs = 60 * 1000;
+constexpr TMs kHelpersWaitMs = 60 * 1000;
 constexpr const char* kPassword = kDefaultPassword;
 
 // What the device does for a while.
@@ -151,6 +152,22 @@ std::vector<std::string> OpenDescriptors() {
   // The directory being read is not kept open.
   std::erase_if(open, [](const std::string& fd) { return fd.ends_with("/fd"); });
   return open;
+}
+
+// Threads of the process by name: {all, Qt's pooled helpers}. Qt's raster
+// painter hands large drawings to a pool of helper threads that end after
+// 30 s without work; each holds an event descriptor and a stack while alive.
+std::pair<int, int> ThreadsNow() {
+  int all = 0, pooled = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    ++all;
+    if (name == "Thread (pooled)") ++pooled;
+  }
+  return {all, pooled};
 }
 
 // The simulator as a child process on a link with a fixed path.
@@ -305,7 +322,11 @@ class TSoak {
     }
     Technician(now);
     if (FStartFds.empty() && now >= kWarmUpMs) FSampleWanted = true;
-    if (FSampleWanted && Canonical()) Sample();
+    if (FSampleWanted && FSampleWantedSince < 0) FSampleWantedSince = now;
+    // The figures wait for Qt's painting helpers to have ended (a minute at most).
+    if (FSampleWanted && Canonical() &&
+        (ThreadsNow().second == 0 || now - FSampleWantedSince >= kHelpersWaitMs))
+      Sample();
     if (now >= FNextReport) {
       FNextReport += kReportEveryMs;
       FReportWanted = true;
@@ -325,6 +346,8 @@ class TSoak {
 
   void Sample() {
     FSampleWanted = false;
+    FSampleWantedSince = -1;
+    FThreads = ThreadsNow();
     // Memory the allocator keeps free is not the window's: only what is in use counts.
     malloc_trim(0);
     const TMemory rss = MemoryNow();
@@ -443,7 +466,8 @@ class TSoak {
       return;
     }
     FLoginAt = -1;
-    if (FStep || now < FNextStep || FWindow.LinkState() != lsLoggedIn ||
+    // While figures are wanted the window is left alone, so that they are taken at rest.
+    if (FStep || FSampleWanted || now < FNextStep || FWindow.LinkState() != lsLoggedIn ||
         FWindow.PendingSteps() != 0 || !FWindow.btnConfigRead->isEnabled() || !FSim.Running())
       return;
     const std::optional<TCounts> before = FSim.Counts();
@@ -598,6 +622,8 @@ class TSoak {
       std::printf("  anonymous memory grown after the first ten minutes %+ld bytes\n", RssGrowth());
     std::printf("  open descriptors first %zu, after the first minute %zu, now %zu\n", FFirstFds,
                 FStartFds.size(), FFds.size());
+    std::printf("  threads when measured %d (Qt's painting helpers %d)\n", FThreads.first,
+                FThreads.second);
     if (FFds.size() != FStartFds.size()) {
       for (const std::string& fd : FStartFds) std::printf("    at start: %s\n", fd.c_str());
       for (const std::string& fd : FFds) std::printf("    now: %s\n", fd.c_str());
@@ -627,6 +653,8 @@ class TSoak {
   bool FClaimed = false;
   std::optional<std::pair<int, TCounts>> FEnded;  // the last stopped simulator's counts
   bool FSampleWanted = false;
+  TMs FSampleWantedSince = -1;
+  std::pair<int, int> FThreads;
   bool FReportWanted = false;
 
   std::size_t FPendingSeen = 0;
