@@ -104,24 +104,59 @@ struct TCounts {
 // of shared libraries the program has touched so far (code paths taken for
 // the first time late in a run add to it); the anonymous part is what the
 // program itself holds (heap, stacks), and the heap in use what its
-// allocations hold now. All but the first heap figure are taken with Qt's
-// pixmap cache emptied.
+// allocations hold now (every thread's arena, large blocks such as the
+// window's backing store included). All but the first heap figure are taken
+// with Qt's pixmap cache emptied.
 struct TMemory {
   std::size_t Resident = 0;
   std::size_t Anonymous = 0;
   std::size_t Heap = 0;              // Qt's pixmap cache included
   std::size_t HeapWithoutCache = 0;  // the rest: after the cache is emptied
+  int Arenas = 0;                    // the allocator's arenas, one per thread at most
 };
+
+// Bytes the allocator has handed out and not had back, over every arena: the
+// main one, the arenas of the other threads (the exchange thread's among
+// them), and blocks mapped on their own. mallinfo2 sees the main arena only;
+// malloc_info reports them all: in use = what the arenas hold from the
+// system, less what lies free in them, plus the blocks mapped on their own.
+std::size_t HeapInUse(int* arenas = nullptr) {
+  char* text = nullptr;
+  std::size_t length = 0;
+  FILE* out = open_memstream(&text, &length);
+  if (out == nullptr) return 0;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string info(text, length);
+  std::free(text);
+  // The totals follow the last arena.
+  const std::size_t totals = info.rfind("</heap>");
+  const auto figure = [&](const std::string& tag) -> std::size_t {
+    const std::size_t at = info.find(tag, totals == std::string::npos ? 0 : totals);
+    if (at == std::string::npos) return 0;
+    const std::size_t size = info.find("size=\"", at);
+    return size == std::string::npos ? 0 : std::strtoull(info.c_str() + size + 6, nullptr, 10);
+  };
+  const std::size_t held = figure("<system type=\"current\"");
+  const std::size_t free = figure("<total type=\"fast\"") + figure("<total type=\"rest\"");
+  if (arenas != nullptr) {
+    *arenas = 0;
+    for (std::size_t at = info.find("<heap nr="); at != std::string::npos;
+         at = info.find("<heap nr=", at + 1))
+      ++*arenas;
+  }
+  return held - std::min(held, free) + figure("<total type=\"mmap\"");
+}
 
 TMemory MemoryNow() {
   TMemory memory;
-  memory.Heap = mallinfo2().uordblks;
+  memory.Heap = HeapInUse();
   // Qt keeps what it drew (icons, styled buttons, shadows) in its pixmap
   // cache up to the cache's limit (10 MB unless set): filling it is no leak
   // of the program's, so the cache is emptied before the rest is measured.
   QPixmapCache::clear();
   malloc_trim(0);
-  memory.HeapWithoutCache = mallinfo2().uordblks;
+  memory.HeapWithoutCache = HeapInUse(&memory.Arenas);
   std::ifstream status("/proc/self/status");
   std::string line;
   const auto kb = [&](const char* name, std::size_t& into) {
@@ -622,8 +657,8 @@ class TSoak {
       std::printf("  anonymous memory grown after the first ten minutes %+ld bytes\n", RssGrowth());
     std::printf("  open descriptors first %zu, after the first minute %zu, now %zu\n", FFirstFds,
                 FStartFds.size(), FFds.size());
-    std::printf("  threads when measured %d (Qt's painting helpers %d)\n", FThreads.first,
-                FThreads.second);
+    std::printf("  threads when measured %d (Qt's painting helpers %d), allocator arenas %d\n",
+                FThreads.first, FThreads.second, FRss.Arenas);
     if (FFds.size() != FStartFds.size()) {
       for (const std::string& fd : FStartFds) std::printf("    at start: %s\n", fd.c_str());
       for (const std::string& fd : FFds) std::printf("    now: %s\n", fd.c_str());
