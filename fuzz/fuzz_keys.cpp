@@ -9,6 +9,7 @@
 // is said so, and an accepted key is in the slot chosen.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QTableWidget>
 #include <cstddef>
@@ -138,5 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (slot < 0 && keys != keysBefore) FuzzFail("a declined key was kept");
     }
   }
+  // The window's event loop runs between notifications; without it here the
+  // events Qt posts (layout and update requests, deferred deletions) would
+  // pile up from input to input and every later one would be slower.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
 }
