@@ -146,11 +146,16 @@ TEST_P(WindowFaultsTest, EndsInAClearStateWithoutFalseSuccess) {
   // The cable is out: the port leaves the system's list as well.
   if (fault.Answer.empty()) FPorts.clear();
   if (*fault.Error) {
-    ASSERT_TRUE(WaitUntil([&] {
-      for (const QString& text : FPrompts.Texts("error"))
-        if (text.startsWith(U(fault.Error))) return true;
-      return false;
-    })) << "no error box";
+    // A deadline, not a measure: the 30 kB answer alone took over 20 s under
+    // wine on a busy machine.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const QString& text : FPrompts.Texts("error"))
+            if (text.startsWith(U(fault.Error))) return true;
+          return false;
+        },
+        60000))
+        << "no error box";
   }
   // A device that answered with noise is found again and logged in anew.
   if (fault.Answer == kGarbage) {
