@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (slot < 0 && keys != keysBefore) FuzzFail("a declined key was kept");
     }
   }
-  // The window's event loop runs between notifications; without it here the
-  // events Qt posts (layout and update requests, deferred deletions) would
-  // pile up from input to input and every later one would be slower.
+  // The window's event loop runs between notifications: what Qt posted for
+  // this input (layout and update requests, deferred deletions) is handled
+  // here, as it would be there, before the next one.
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
