@@ -153,6 +153,9 @@ TEST_P(PortLine, ReadNeverTakesMoreThanAsked) {
 // A read waiting for its first byte takes what comes; one gap after data ends
 // it, and the follow-up read, waiting in turn, collects the rest.
 TEST_P(PortLine, ReadStopsAtSilenceAfterDataAndAFollowUpReadGetsTheRest) {
+  // Timed from before the device starts: its first bytes come at least 50 ms
+  // after this, however late the reading thread is scheduled.
+  const auto start = TClock::now();
   std::thread device([&] {
     std::this_thread::sleep_for(50ms);
     FDevice->Send("<config<#");
@@ -162,7 +165,6 @@ TEST_P(PortLine, ReadStopsAtSilenceAfterDataAndAFollowUpReadGetsTheRest) {
         "\x03"
         "abc>>");
   });
-  const auto start = TClock::now();
   const std::string first = ReadString(FPort, 300);
   const auto waited = TClock::now() - start;
   const std::string rest = ReadString(FPort, 150);
