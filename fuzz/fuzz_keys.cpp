@@ -25,6 +25,7 @@
 #include "fuzz_fail.h"
 #include "link/codec.h"
 #include "scripted_prompts.h"
+#include "session/device_link.h"
 #include "ui/select_dialog.h"
 
 namespace {
@@ -115,11 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string notification = what % 8 == 1 ? in.Take(in.Byte() % 16)
                                              : "<key>" + in.Take(what % 8 == 2 ? in.Byte() % 9 : 6);
     if (what % 8 == 3) notification.insert(0, in.Take(in.Byte() % 4));
+    // The link decodes a key frame; what it cannot decode reaches the frame
+    // as it came, and must be ignored there too.
+    const std::string key = KeyOfFrame(notification).value_or(notification);
     const auto keysBefore = frame.Model().Data().Keys;
-    const auto offer = TKX22Config::OfferKey(notification, keysBefore);
+    const auto offer = TKX22Config::OfferKey(key, keysBefore);
     const int offersBefore = rig.Prompts.ExecCount;
     const int fullBefore = rig.Prompts.Informations;
-    frame.KeyEvent(notification);
+    frame.KeyEvent(key);
     CheckSlots(frame);
     const auto& keys = frame.Model().Data().Keys;
     const bool offered = rig.Prompts.ExecCount != offersBefore;

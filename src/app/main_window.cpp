@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QFrame>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -29,8 +31,10 @@
 #include "editors/config_report.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
+#include "editors/firmware_file.h"
 #include "editors/kx_config.h"
 #include "editors/model_cards.h"
+#include "editors/model_card.h"
 #include "link/codec.h"
 #include "link/exchange_log.h"
 #include "registry/frame_registry.h"
@@ -49,19 +53,18 @@ namespace {
 namespace txt {
 const char* const Connect = "Подключить";
 const char* const Disconnect = "Отключить";
-const char* const NoCable = "Кабель не подключен!";
-const char* const PortOpenFailed = "Ошиба открытия порта!";
+const char* const NoCable = kNoCableText;
+const char* const PortOpenFailed = kPortOpenErrorText;
 const char* const ErrorCaption = "Error";
 const char* const UnsavedCaption = "Конфигурация не записана";
 const char* const SaveQuestion = "Сохранить конфигурацию ?";
 const char* const ExitQuestion = "Вы уверены что хотите выйти без сохранения конфигурации ?";
 const char* const NewPassCaption = "Новый пароль доступа";
 const char* const ConfigReadErrorCaption = "Ошибка";
-const char* const BadFileFormat = "Формат файла конфигурации неверный!";
-const char* const OtherDevice = "Конфигурация предназначена для другого устройства!";
-const char* const OtherFirmware =
-    "Версия ПО не соотвествует версии конфигурации, Все равно загрузить конфигурационный файл ?";
-const char* const LoadFailed = "Ошибка загрузки конфигурации!";
+const char* const BadFileFormat = kBadFileText;
+const char* const OtherDevice = kOtherDeviceText;
+const char* const OtherFirmwareQuestion = ", Все равно загрузить конфигурационный файл ?";
+const char* const LoadFailed = kLoadErrorText;
 const char* const ConfirmCaption = "Подтверждение";
 const char* const Overwrite = "Файл уже существует, переписать?";
 const char* const NothingToSave = "Нет конфигурации для сохранения.";
@@ -78,10 +81,20 @@ const char* const ReportFailed = "Не удалось составить лис�
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 const char* const FlashRunningCaption = "Идёт запись прошивки";
-const char* const FlashRunningQuestion =
-    "Прошивка записывается: принято блоков %1 из %2.\n"
-    "Если закрыть программу сейчас, запись прервётся и прибор останется с недописанной "
-    "прошивкой: он может перестать работать.\n\nВсё равно закрыть программу?";
+const char* const FlashRunning =
+    "Прошивка записывается: передано %1 из %2 блоков.\n"
+    "Если прервать запись сейчас, прибор останется с недописанной прошивкой: "
+    "он может перестать работать.\n\n";
+const char* const CloseAnyway = "Всё равно закрыть программу?";
+const char* const DisconnectAnyway = "Всё равно отключить прибор?";
+const char* const ReadOverEdits =
+    "Изменения в редакторе не сохранены: прочитанная конфигурация заменит их.\n\n"
+    "Прочитать конфигурацию из устройства?";
+const char* const UpdateBroken = "Запись прошивки прервана: передано %1 из %2 блоков.";
+const char* const SourceRead = "%1, прочитана %2";
+const char* const SourceDemo = "демонстрация";
+const char* const SourceUnknown = "не прочитана из прибора и не открыта из файла";
+const char* const EditedSince = "изменена в программе после этого";
 }  // namespace txt
 
 // A document laid out on A4 pages by Qt's own PDF writer.
@@ -103,6 +116,8 @@ std::string PdfOfHtml(const std::string& html) {
   return pdf.toStdString();
 }
 
+constexpr int kStatusHeight = 22;
+
 QString U(const char* text) {
   return QString::fromUtf8(text);
 }
@@ -110,8 +125,6 @@ QString U(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-constexpr int kRingCapacity = 10000;
-constexpr int kBaud = 38400;
 
 // A panel button: picture on the left, its text left-aligned beside it and
 // wrapped onto a second line when it does not fit.
@@ -234,9 +247,8 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
 
   BuildControls();
 
-  // Start from a state other than disconnected so the disconnected column is applied.
-  FLinkState = lsAwaitingLogin;
-  SetLinkState(lsDisconnected);
+  // The disconnected column applied at start.
+  LinkStateChanged(lsAwaitingLogin, lsDisconnected);
   qApp->installEventFilter(this);
 }
 
@@ -244,7 +256,8 @@ TfrmMain::~TfrmMain() {
   tmrRefresh->stop();
   delete FLoginDialog;
   FLoginDialog = nullptr;
-  CloseSerialConnection();
+  // The link stops its thread as it goes (after this body, before the
+  // window's widgets), without telling the window anything more.
   FConfig = nullptr;
   delete FEditor;
   FEditor = nullptr;
@@ -260,7 +273,7 @@ void TfrmMain::BuildControls() {
   setWindowIcon(icon);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(621, 546);
+  setFixedSize(621, 546 + kStatusHeight);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -295,7 +308,7 @@ void TfrmMain::BuildControls() {
   // A menu dismissed without a choice leaves the button released again; a
   // chosen port presses it when it opens.
   connect(pmSerialPort, &QMenu::aboutToHide, this, [this] {
-    if (FComThread == nullptr) btnConnect->setChecked(false);
+    if (!FLink.IsOpen()) btnConnect->setChecked(false);
   });
 
   btnUsb = new QToolButton(pnl1);
@@ -375,6 +388,14 @@ void TfrmMain::BuildControls() {
   lblVersion->setGeometry(8, 0, pnlKXTitle->width() - 16, 41);
   lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+  lblStatus = new QLabel(this);
+  lblStatus->setObjectName("lblStatus");
+  lblStatus->setGeometry(0, 546, 621, kStatusHeight);
+  lblStatus->setContentsMargins(8, 0, 8, 0);
+  lblStatus->setAutoFillBackground(true);
+  lblStatus->setFrameShape(QFrame::StyledPanel);
+  lblStatus->setTextFormat(Qt::PlainText);
+
   tmrRefresh = new QTimer(this);
   tmrRefresh->setObjectName("tmrRefresh");
   tmrRefresh->setSingleShot(true);
@@ -383,7 +404,8 @@ void TfrmMain::BuildControls() {
 
 void TfrmMain::SendCommand(const std::string& text) {
   // Without a connection there is no one to send to.
-  if (FDialogue) FDialogue->Ask(StepOfRequest(text), text);
+  FLink.Ask(StepOfRequest(text), text);
+  UpdateStatus();
 }
 
 void TfrmMain::SendLogin(const QString& password) {
@@ -397,46 +419,54 @@ void TfrmMain::SendLogin(const QString& password) {
     return;
   }
   FPassword = password;
-  SendCommand(LoginRequest(bytes));
+  FLink.Login(bytes);
 }
 
 void TfrmMain::SetLinkState(TLinkState state) {
-  if (FLinkState == lsAwaitingLogin && state == lsAwaitingLogin && FLoginDialog != nullptr) {
+  FLink.SetLinkState(state);
+}
+
+void TfrmMain::LinkStateChanged(TLinkState from, TLinkState state) {
+  if (from == lsAwaitingLogin && state == lsAwaitingLogin && FLoginDialog != nullptr) {
     FLoginDialog->show();
     FLoginDialog->raise();
     FLoginDialog->activateWindow();
   }
-  if (state == FLinkState) return;
+  if (state == from) return;
 
   const bool loggedIn = state == lsLoggedIn;
-  btnConnect->setIcon(Picture(loggedIn ? 10 : 9));
-  btnFlash->setEnabled(loggedIn && !FHwVersion.starts_with("5"));
+  btnConnect->setIcon(Picture(loggedIn || state == lsUpdating ? 10 : 9));
+  btnFlash->setEnabled(loggedIn && TakesFirmware(FHwVersion));
   btnConfigRead->setEnabled(loggedIn && FConfig != nullptr);
   btnConfigSave->setEnabled(loggedIn && FConfig != nullptr);
   btnChangePass->setEnabled(loggedIn);
   btnTCP->setEnabled(false);
   btnUsb->setEnabled(state == lsDisconnected);
+  // Nothing else may reach the device while its firmware is written.
+  btnImport->setEnabled(state != lsUpdating);
 
   if (state == lsAwaitingLogin) {
     if (FLoginDialog == nullptr) {
       FLoginDialog = new TfrmLogin(this, [this](const QString& password) { SendLogin(password); });
       CentreOnShow(*FLoginDialog, this);
     }
-    SendLogin(U(kDefaultPassword));
-  } else if (loggedIn && FHwVersion == "9.10") {
-    SendCommand(GidReadRequest());
+    // The link has sent the factory password.
+    FPassword = U(kDefaultPassword);
   }
-
   if (state != lsAwaitingLogin && FLoginDialog != nullptr) {
     delete FLoginDialog;
     FLoginDialog = nullptr;
   }
-  FLinkState = state;
+  if (state == lsDisconnected) {
+    btnConnect->setText(U(txt::Connect));
+    btnConnect->setChecked(false);
+  }
+  UpdateStatus();
   ScheduleTick();
 }
 
 void TfrmMain::btnConnectClick() {
-  if (FLinkState != lsDisconnected) {
+  if (FLink.State() != lsDisconnected) {
     Disconnect();
     return;
   }
@@ -457,7 +487,7 @@ void TfrmMain::btnConnectClick() {
 }
 
 void TfrmMain::mniSerialPortClick(QAction* item) {
-  if (item == nullptr || FLinkState != lsDisconnected) return;
+  if (item == nullptr || FLink.State() != lsDisconnected) return;
   OpenSerialConnection(item->text().toStdString());
 }
 
@@ -479,34 +509,27 @@ void TfrmMain::SetDemo(const QString& model, const std::string& port) {
   FDemoBanner->setText(U("ДЕМОНСТРАЦИЯ\n") + model +
                        U(" без прибора:\nнастоящие порты не открываются"));
   FDemoBanner->show();
+  UpdateStatus();
 }
 
 void TfrmMain::OpenSerialConnection(const std::string& name) {
   // A demonstration never touches a real port, whatever the menu held.
   if (IsDemo() && name != FDemoPort) return;
   std::string reason;
-  if (OpenSerialPort(PortDevicePath(name), FComHandle, kBaud, &reason)) {
+  // The thread wakes this one only when it has an entry: an idle link costs
+  // the window nothing. The wake is posted to the window's thread.
+  const bool opened = FLink.Open(name, reason, FLog, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { ScheduleTick(); }, Qt::QueuedConnection);
+  });
+  if (opened) {
     FPortName = name;
-    FTxQueue = std::make_unique<TRing>(kRingCapacity);
-    FRxQueue = std::make_unique<TRing>(kRingCapacity);
-    FKeyQueue = std::make_unique<TRing>(kRingCapacity);
-    FDialogue = std::make_unique<TDialogue>(*FTxQueue);
-    if (FLog) FLog->PortOpened(PortDevicePath(name));
-    // The thread wakes this one only when it has an entry: an idle link
-    // costs the window nothing.
-    FComThread =
-        std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog, [this] {
-          QMetaObject::invokeMethod(
-              this, [this] { ScheduleTick(); }, Qt::QueuedConnection);
-        });
     btnConnect->setChecked(true);
     btnConnect->setText(U(txt::Disconnect));
-    SetLinkState(lsConnecting);
+    UpdateStatus();
     return;
   }
   btnConnect->setChecked(false);
-  if (FComHandle != kInvalidPortHandle) CloseSerialPort(FComHandle);
-  FComHandle = kInvalidPortHandle;
   // The system's reason (a missing permission, a port taken by another
   // program) goes on a second line: it tells the technician what to fix.
   QString text = U(txt::PortOpenFailed);
@@ -515,35 +538,60 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
   FPrompts->Error(U(txt::ErrorCaption), text);
 }
 
-void TfrmMain::Disconnect() {
+bool TfrmMain::MayAbandonUpdate(const char* question) {
+  const TFirmwareUpdate* update = FLink.Update();
+  if (!FLink.Updating() || update == nullptr) return true;
+  TTickPause pause(*this);
+  return FPrompts->Confirm(U(txt::FlashRunningCaption),
+                           U(txt::FlashRunning).arg(update->Acknowledged()).arg(update->Blocks()) +
+                               U(question));
+}
+
+void TfrmMain::Disconnect(bool updateAsked) {
+  // "No" keeps the update going, and the connection with it.
+  if (!updateAsked && !MayAbandonUpdate(txt::DisconnectAnyway)) {
+    btnConnect->setChecked(true);
+    return;
+  }
+  const TFirmwareUpdate* update = FLink.Updating() ? FLink.Update() : nullptr;
+  const QString broken =
+      update != nullptr ? U(txt::UpdateBroken).arg(update->Acknowledged()).arg(update->Blocks())
+                        : QString();
   if (FFlashDialog != nullptr) FFlashDialog->LinkLost();
   {
     TTickPause pause(*this);
     if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
       btnExportClick();
   }
-  SetLinkState(lsDisconnected);
-  CloseSerialConnection();
-  btnConnect->setText(U(txt::Connect));
-  btnConnect->setChecked(false);
+  FLink.Close();
+  ClearGid();
+  FOrigin = {};
+  if (!broken.isEmpty()) {
+    TTickPause pause(*this);
+    FPrompts->Error(U(txt::ErrorCaption), U(kFirmwareWriteError) + "\n" + broken);
+  }
+  UpdateStatus();
 }
 
-void TfrmMain::CloseSerialConnection() {
-  if (FComThread) {
-    FComThread->Terminate();
-    FComThread->WaitFor();
-    FComThread.reset();
-  }
-  if (FComHandle != kInvalidPortHandle) {
-    CloseSerialPort(FComHandle);
-    if (FLog) FLog->PortClosed();
-  }
-  FComHandle = kInvalidPortHandle;
-  // The queues go only after the thread that used them has ended.
-  FDialogue.reset();
-  FTxQueue.reset();
-  FRxQueue.reset();
-  FKeyQueue.reset();
+void TfrmMain::LinkLost() {
+  // The link has closed already. An update it carried is said as broken off.
+  const TFirmwareUpdate* update = FLink.Update();
+  QString text = U(kLinkLostText);
+  if (update != nullptr && update->State() == TFirmwareUpdate::TState::Failed &&
+      FLink.LastOperation().Operation == TOperation::Flash &&
+      FLink.LastOperation().Text == kLinkLostText)
+    text = U(kFirmwareWriteError) + "\n" + text + "\n" +
+           U(txt::UpdateBroken).arg(update->Acknowledged()).arg(update->Blocks());
+  if (FFlashDialog != nullptr) FFlashDialog->LinkLost();
+  // The title named the device that is gone.
+  FDeviceTitle.clear();
+  lblVersion->setText(U("Прибор"));
+  FOrigin = {};
+  UpdateStatus();
+  TTickPause pause(*this);
+  FPrompts->Error(U(txt::ErrorCaption), text);
+  if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
+    btnExportClick();
 }
 
 bool TfrmMain::IsUnsaved() {
@@ -587,82 +635,60 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMain::tmrRefreshTimer() {
   FInTick = true;
-  if (FLinkState == lsConnecting && FComThread) {
-    const std::vector<std::string> ports = FPortLister();
-    // A port back under its name after a pulled cable is not the one held
-    // open: waiting on the old handle would never find the device again.
-    if (FComThread->PortLost() || std::find(ports.begin(), ports.end(), FPortName) == ports.end())
-      Disconnect();
-  }
-
-  if (FComThread && FLinkState != lsDisconnected) {
-    while (FRxQueue && !FRxQueue->IsEmpty()) {
-      const std::string reply = FRxQueue->Pop();
-      // One reply that cannot be handled must not stop the ones after it.
-      try {
-        DispatchReply(reply);
-      } catch (const std::exception& error) {
-        FPrompts->Error({}, QString::fromUtf8(error.what()));
-      }
-    }
-    while (FKeyQueue && !FKeyQueue->IsEmpty()) {
-      const std::string notification = FKeyQueue->Pop();
-      if (FLinkState != lsLoggedIn || FEditor == nullptr) continue;
-      try {
-        FEditor->KeyEvent(notification);
-      } catch (const std::exception& error) {
-        FPrompts->Error({}, QString::fromUtf8(error.what()));
-      }
+  // A device that does not answer may have gone with its port; a failed
+  // write says so at once.
+  const std::vector<std::string> ports =
+      FLink.State() == lsConnecting ? FPortLister() : std::vector<std::string>{};
+  FLink.CheckPort(ports);
+  // One reply that cannot be handled must not stop the ones after it.
+  for (;;) {
+    try {
+      FLink.Pump();
+      break;
+    } catch (const std::exception& error) {
+      FPrompts->Error({}, QString::fromUtf8(error.what()));
     }
   }
 
   SetSaveTint(btnConfigSave->isEnabled() && IsUnsaved());
+  UpdateStatus();
   FInTick = false;
   if (FTickWanted)
     ScheduleTick();
-  else if (FComThread && FLinkState == lsConnecting)
+  else if (FLink.IsOpen() && FLink.State() == lsConnecting)
     tmrRefresh->start(kPortWatchMs);
 }
 
 void TfrmMain::DispatchReply(const std::string& reply) {
-  // Without a connection (a test, or an entry left from the last one) the
-  // entry's own name tells what it answers.
-  OnOutcome(FDialogue ? FDialogue->Take(reply) : TDialogue::Unasked(reply));
+  FLink.Dispatch(reply);
+  UpdateStatus();
 }
 
-void TfrmMain::OnOutcome(const TEvent& event) {
-  if (event.IdleTimeout) {
-    if (FFlashDialog != nullptr) FFlashDialog->NoAnswer();
-    SetLinkState(lsConnecting);
+void TfrmMain::StepEnded(const TOutcome& outcome, bool asked) {
+  // Firmware steps are the update's (FirmwareAdvanced); steps a failed
+  // chain dropped were never sent and are said with it.
+  if (outcome.Kind == TOutcomeKind::NotSent || outcome.Step == TStep::FirmwareInit ||
+      outcome.Step == TStep::FirmwareBlock)
     return;
-  }
-  const TOutcome& outcome = *event.Outcome;
-  const bool firmware =
-      outcome.Step == TStep::FirmwareInit || outcome.Step == TStep::FirmwareBlock ||
-      (outcome.Step == TStep::None && FFlashDialog != nullptr && FFlashDialog->Sending());
-  if (firmware) {
-    // After the dialog has closed, answers to blocks still on their way are
-    // dropped. The device restarts after a finished update and must be
-    // logged in again; after a failed one it is logged in again as well.
-    if (FFlashDialog != nullptr) {
-      bool ended = FFlashDialog->FirmwareOutcome(outcome);
-      for (const TOutcome& dropped : event.Dropped) ended |= FFlashDialog->FirmwareOutcome(dropped);
-      if (ended)
-        SetLinkState(outcome.Kind == TOutcomeKind::NoAnswer ? lsConnecting : lsAwaitingLogin);
-    }
-    return;
-  }
   if (outcome.Kind == TOutcomeKind::NoAnswer) {
-    SetLinkState(lsConnecting);
+    // The link waits for the device again; what the technician asked for
+    // did not happen, and is said.
+    const TOperation operation = OperationOf(outcome.Step);
+    if (asked && operation != TOperation::None && operation != TOperation::Flash) {
+      TTickPause pause(*this);
+      FPrompts->Error(U(OperationName(operation)), U(kNoAnswerText) + U(": ") +
+                                                       U(OperationName(operation)).toLower() +
+                                                       U(" не выполнено."));
+    }
     return;
   }
   switch (outcome.Step) {
     case TStep::Version:
-      OnVersion(outcome);
-      return;
-    case TStep::GidRead:
-    case TStep::GidWrite:
-      OnGid(outcome);
+      // A report the link could not read: said, and the dispatcher goes on.
+      if (!outcome.Succeeded()) {
+        TTickPause pause(*this);
+        FPrompts->Error({}, U(FailureText(outcome)));
+      }
       return;
     case TStep::Login:
       OnLogin(outcome);
@@ -673,6 +699,12 @@ void TfrmMain::OnOutcome(const TEvent& event) {
     case TStep::ConfigRead:
     case TStep::ConfigWrite:
       OnConfig(outcome);
+      return;
+    case TStep::GidWrite:
+      OnGidWrite(outcome);
+      return;
+    case TStep::GidRead:
+      if (outcome.Kind == TOutcomeKind::Malformed) OnMalformed();
       return;
     default:
       // An answer to nothing this window asks for is dropped; a broken one
@@ -687,15 +719,9 @@ void TfrmMain::OnMalformed() {
   // the link stays, and the technician learns the command did not go through.
   TTickPause pause(*this);
   FPrompts->Error({}, U(kMalformedText));
-  // A damaged answer to the login leaves the technician the login dialog
-  // to try again, rather than a window waiting for nothing.
-  if (FLinkState == lsAwaitingLogin) SetLinkState(lsAwaitingLogin);
 }
 
-void TfrmMain::OnVersion(const TOutcome& outcome) {
-  if (FLinkState == lsConnecting) SetLinkState(lsAwaitingLogin);
-  if (!outcome.Succeeded()) throw std::runtime_error(FailureText(outcome));
-  const TVersions versions = VersionsFromReport(outcome.Value);
+void TfrmMain::DeviceReported(const TVersions& versions) {
   SelectDeviceEditor(versions.Hw, versions.Sw);
 }
 
@@ -704,13 +730,10 @@ void TfrmMain::OnLogin(const TOutcome& outcome) {
     OnMalformed();
     return;
   }
-  if (outcome.Succeeded()) {
-    SetLinkState(lsLoggedIn);
-    return;
-  }
-  if (FLoginDialog != nullptr && FLoginDialog->isVisible())
+  // A refusal is said only to a technician who typed the password; the
+  // link then shows the dialog (lsAwaitingLogin again).
+  if (!outcome.Succeeded() && FLoginDialog != nullptr && FLoginDialog->isVisible())
     FPrompts->Plain(U(FailureText(outcome)));
-  SetLinkState(lsAwaitingLogin);
 }
 
 void TfrmMain::OnPassword(const TOutcome& outcome) {
@@ -734,6 +757,9 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
     FSwVersion = sw;
     FDeviceTitle = U(::DeviceTitle(hw, sw));
     lblVersion->setText(FDeviceTitle);
+    // What the sheet said of the last configuration belongs to it, not to
+    // this device.
+    FOrigin = {};
 
     const TEditorChoice choice = ChooseEditor(hw, sw);
     if (TEditorFrame* frame = FEditorFactory(choice.Kind, this, *FPrompts)) {
@@ -744,6 +770,8 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
       FConfig = frame;
       frame->show();
       frame->Init(choice.Variant);
+      // A new editor's factory values are nobody's edits.
+      FCleanJson = frame->ToJson();
     }
     // A blank panel would look like a fault of the program: it says what the
     // device reported and that no editor serves it.
@@ -752,42 +780,43 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
                          U(".\nДля этих версий в программе нет редактора конфигурации: "
                            "её нельзя прочитать, изменить или записать."));
     lblNoEditor->setVisible(FEditor == nullptr);
-    const bool on = FConfig != nullptr && FLinkState == lsLoggedIn;
+    const bool on = FConfig != nullptr && FLink.State() == lsLoggedIn;
     btnConfigRead->setEnabled(on);
     btnConfigSave->setEnabled(on);
+  } else if (FDeviceTitle.isEmpty()) {
+    // The same device back after it was lost: named again.
+    FDeviceTitle = U(::DeviceTitle(hw, sw));
+    lblVersion->setText(FDeviceTitle);
   }
   btnExport->setEnabled(true);
   btnReport->setEnabled(FConfig != nullptr);
+  UpdateStatus();
 }
 
-void TfrmMain::OnGid(const TOutcome& outcome) {
+void TfrmMain::OnGidWrite(const TOutcome& outcome) {
   if (outcome.Kind == TOutcomeKind::Malformed) {
     OnMalformed();
     return;
   }
-  if (outcome.Step == TStep::GidWrite) {
-    if (outcome.Succeeded()) {
-      SendCommand(GidReadRequest());
-      FPrompts->Plain(U(kGidWrittenText));
-    } else {
-      FPrompts->Plain(U(FailureText(outcome)));
-    }
-    return;
-  }
-  if (!outcome.Succeeded()) return;
-  FProducerId = outcome.Value.substr(0, kMaxReplyDetail);
-  if (FLinkState == lsConnecting) SetLinkState(lsAwaitingLogin);
-  if (FHwVersion != "9.10") return;
-  const std::string hex = HexEncode(std::string_view(FProducerId).substr(0, kGidBytes));
-  const unsigned long long value = hex.empty() ? 0 : std::stoull(hex, nullptr, 16);
-  if (value != 0)
+  // After a written GID the link reads it back for the title.
+  FPrompts->Plain(U(outcome.Succeeded() ? std::string(kGidWrittenText) : FailureText(outcome)));
+}
+
+void TfrmMain::GidReported(const std::string& hex) {
+  if (!hex.empty())
     ShowGid(hex);
   else
     SetGID();
 }
 
+void TfrmMain::GidUnreadable(const std::string& problem) {
+  // A cut answer is no GID: nothing is proposed over it.
+  ClearGid();
+  TTickPause pause(*this);
+  FPrompts->Error({}, U(problem));
+}
+
 void TfrmMain::ShowGid(const std::string& hex) {
-  FGid = hex;
   QString text = lblVersion->text();
   const qsizetype at = text.indexOf("GID");
   if (at < 0)
@@ -795,6 +824,12 @@ void TfrmMain::ShowGid(const std::string& hex) {
   else
     text = text.left(at + 4) + U(hex);
   lblVersion->setText(text);
+}
+
+void TfrmMain::ClearGid() {
+  QString text = lblVersion->text();
+  const qsizetype at = text.indexOf(" GID");
+  if (at >= 0) lblVersion->setText(text.left(at));
 }
 
 void TfrmMain::SetGID() {
@@ -806,46 +841,54 @@ void TfrmMain::SetGID() {
   const QString entered = dialog.edtGID->text();
   if (!GidOkEnabled(entered)) return;
   FNextGid = static_cast<std::int64_t>(entered.toULongLong(nullptr, 16));
-  SendCommand(GidWriteRequest(HexDecode(entered.toStdString())));
+  FLink.WriteGid(HexDecode(entered.toStdString()));
+  UpdateStatus();
 }
 
-// The dialog is modal, but the dispatcher keeps running under it: it hands
-// the device's answers to the blocks on to the dialog.
+// The dialog is modal, but the dispatcher keeps running under it: the link
+// hands the device's answers to the blocks on through FirmwareAdvanced.
 void TfrmMain::btnFlashClick() {
-  if (FLinkState != lsLoggedIn || FFlashDialog != nullptr) return;
-  TFlashHost host;
-  host.Hw = FHwVersion;
-  host.Sw = FSwVersion;
-  host.LoggedIn = [this] { return FLinkState == lsLoggedIn && FTxQueue != nullptr; };
-  host.FreeSlots = [this]() -> std::size_t {
-    if (!FTxQueue) return 0;
-    return static_cast<std::size_t>(FTxQueue->Capacity() - FTxQueue->Size());
-  };
-  host.AskChain = [this](const std::vector<TAsk>& steps) {
-    return FDialogue != nullptr && FDialogue->AskChain(steps);
-  };
-  host.HasConfig = FConfig != nullptr;
-  host.ConfigFrame = [this](std::string& frame) { return BuildConfigFrame(frame); };
-  host.ConfigJson = [this] { return FConfig != nullptr ? FConfig->ToJson() : std::string(); };
-  host.ConverterDir = FConverterDir;
-  {
-    TfrmFlash dialog(this, *FPrompts, std::move(host));
-    FFlashDialog = &dialog;
-    FPrompts->Exec(dialog);
-    FFlashDialog = nullptr;
+  if (FLink.State() != lsLoggedIn || FFlashDialog != nullptr) return;
+  TfrmFlash dialog(this, *FPrompts, FLink, FConfig, FConverterDir);
+  FFlashDialog = &dialog;
+  FPrompts->Exec(dialog);
+  FFlashDialog = nullptr;
+  UpdateStatus();
+}
+
+void TfrmMain::FirmwareAdvanced(const TFirmwareUpdate& update) {
+  UpdateStatus();
+  if (FFlashDialog != nullptr) {
+    FFlashDialog->UpdateAdvanced(update);
+    return;
   }
-  // The versions are read again: new firmware may need another editor.
-  SendCommand(VersionRequest());
+  // The dialog was closed while the blocks went on: the window says how it ended.
+  if (update.State() == TFirmwareUpdate::TState::Running) return;
+  TTickPause pause(*this);
+  if (update.State() == TFirmwareUpdate::TState::Written) {
+    FPrompts->Information({}, U(kFirmwareWritten));
+  } else {
+    FPrompts->Error(U(txt::ErrorCaption), U(kFirmwareWriteError) + "\n" + U(update.FailureText()));
+  }
+}
+
+void TfrmMain::KeyPresented(const std::string& key) {
+  if (FEditor == nullptr) return;
+  try {
+    FEditor->KeyEvent(key);
+  } catch (const std::exception& error) {
+    FPrompts->Error({}, QString::fromUtf8(error.what()));
+  }
 }
 
 void TfrmMain::btnChangePassClick() {
-  if (FLinkState != lsLoggedIn) return;
+  if (FLink.State() != lsLoggedIn) return;
   TTickPause pause(*this);
   TfrmNewPass dialog(this);
   dialog.setWindowTitle(U(txt::NewPassCaption));
   dialog.FCurrPass = FPassword;
   dialog.FExactLen = 0;
-  dialog.FMaxLen = 8;
+  dialog.FMaxLen = static_cast<int>(kMaxPasswordLength);
   dialog.edtCurrPass->clear();
   dialog.edtNewPass->clear();
   dialog.edtNewPassCheck->clear();
@@ -858,13 +901,21 @@ void TfrmMain::btnChangePassClick() {
     return;
   }
   FOldPassword = FPassword;
-  SendCommand(PasswordRequest(bytes));
+  FLink.ChangePassword(bytes);
   FPassword = password;
+  UpdateStatus();
 }
 
 void TfrmMain::btnConfigReadClick() {
   if (FConfig == nullptr) return;
-  SendCommand(ConfigReadRequest());
+  // What the technician has typed since the last read, write or save would
+  // be replaced without a trace.
+  if (FConfig->ToJson() != FCleanJson) {
+    TTickPause pause(*this);
+    if (!FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::ReadOverEdits))) return;
+  }
+  FLink.ReadConfig();
+  UpdateStatus();
 }
 
 bool TfrmMain::BuildConfigFrame(std::string& frame) {
@@ -882,7 +933,8 @@ bool TfrmMain::BuildConfigFrame(std::string& frame) {
 
 void TfrmMain::btnConfigSaveClick() {
   std::string frame;
-  if (BuildConfigFrame(frame)) SendCommand(frame);
+  if (BuildConfigFrame(frame)) FLink.WriteConfig(frame);
+  UpdateStatus();
 }
 
 void TfrmMain::OnConfig(const TOutcome& outcome) {
@@ -894,7 +946,7 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
   }
   if (outcome.Step == TStep::ConfigWrite) {
     if (outcome.Succeeded()) {
-      FSavedJson = FConfig->ToJson();
+      FSavedJson = FCleanJson = FConfig->ToJson();
       FPrompts->Plain(U(kConfigWrittenText));
     } else {
       FPrompts->Plain(U(FailureText(outcome)));
@@ -915,8 +967,61 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
                     U(kConfigReadErrorText) + "\n" + QString::fromUtf8(error.what()));
     return;
   }
+  // The configuration now comes from this device, read now.
+  const QString port = IsDemo() ? U(txt::SourceDemo) : U(FLink.Identity().Port);
+  FOrigin.Source = U(txt::SourceRead).arg(
+      port, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
+  FOrigin.Gid = FLink.Identity().Gid;
   FPrompts->Plain(U(kConfigReadText));
-  FSavedJson = FConfig->ToJson();
+  FSavedJson = FCleanJson = FConfig->ToJson();
+}
+
+QString TfrmMain::StatusText() const {
+  QStringList parts;
+  const TLinkState state = FLink.State();
+  if (state != lsDisconnected) parts << (IsDemo() ? U(txt::SourceDemo) : U(FLink.Identity().Port));
+  if (state != lsDisconnected && !FLink.Identity().Versions.Hw.empty()) {
+    const TVersions& v = FLink.Identity().Versions;
+    QString device = U(::DeviceTitle(v.Hw, v.Sw)).simplified();
+    if (!FLink.Identity().Gid.empty()) device += " GID " + U(FLink.Identity().Gid);
+    parts << device;
+  }
+  switch (state) {
+    case lsDisconnected:
+      parts << U("Нет связи с прибором");
+      break;
+    case lsConnecting:
+      parts << U("Ожидание ответа прибора");
+      break;
+    case lsAwaitingLogin:
+      parts << U("Вход: ожидание пароля");
+      break;
+    case lsLoggedIn:
+      parts << U("На связи");
+      break;
+    case lsUpdating:
+      if (const TFirmwareUpdate* update = FLink.Update())
+        parts << U("Запись прошивки: передано %1 из %2 блоков")
+                     .arg(update->Acknowledged())
+                     .arg(update->Blocks());
+      break;
+  }
+  const TOperation running = FLink.Operation();
+  if (running != TOperation::None && running != TOperation::Flash) {
+    parts << U(OperationName(running)) + U("…");
+  } else if (const TOperationRecord& last = FLink.LastOperation();
+             last.Operation != TOperation::None) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(last.Time.time_since_epoch()).count());
+    QString outcome = last.Ok ? U("успешно") : U(last.Text).section('\n', 0, 0);
+    parts << U(OperationName(last.Operation)) + ": " + outcome + ", " + when.toString("HH:mm:ss");
+  }
+  return parts.join(U("  ·  "));
+}
+
+void TfrmMain::UpdateStatus() {
+  const QString text = StatusText();
+  if (lblStatus->text() != text) lblStatus->setText(text);
 }
 
 std::string TfrmMain::SaveTarget(const char* title, const char* filter, const char* suffix,
@@ -945,7 +1050,7 @@ void TfrmMain::btnExportClick() {
     FPrompts->Error({}, U(error));
     return;
   }
-  FSavedJson = json;
+  FSavedJson = FCleanJson = json;
 }
 
 void TfrmMain::btnReportClick() {
@@ -959,11 +1064,15 @@ void TfrmMain::btnReportClick() {
   if (path.empty()) return;
   TReportHead head;
   head.Model = card->Name;
-  head.Title = FDeviceTitle.simplified().toStdString();
+  head.Title = U(::DeviceTitle(FHwVersion, FSwVersion)).simplified().toStdString();
   head.Hw = FHwVersion;
   head.Sw = FSwVersion;
-  head.Gid = FGid;
-  head.Source = IsDemo() ? U("демонстрация").toStdString() : FPortName;
+  // The GID and the source are the configuration's, not the link's: a
+  // configuration opened from a file has no GID, one read has its device's.
+  head.Gid = FOrigin.Gid;
+  QString source = FOrigin.Source.isEmpty() ? U(txt::SourceUnknown) : FOrigin.Source;
+  if (!FOrigin.Source.isEmpty() && IsUnsaved()) source += "; " + U(txt::EditedSince);
+  head.Source = source.toStdString();
   head.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
   std::string html;
   try {
@@ -992,36 +1101,41 @@ void TfrmMain::btnImportClick() {
     return;
   }
   const TVersions file = ReadFileVersions(text);
-  const bool deviceAnswered = FLinkState == lsAwaitingLogin || FLinkState == lsLoggedIn;
+  const TLinkState state = FLink.State();
+  const bool deviceAnswered = state == lsAwaitingLogin || state == lsLoggedIn;
   if (!deviceAnswered && !file.Hw.empty() && !file.Sw.empty()) SelectDeviceEditor(file.Hw, file.Sw);
 
-  if (file.Hw.empty() || file.Sw.empty()) {
+  const TFileFit fit = FileFit(file, {FHwVersion, FSwVersion});
+  if (fit == TFileFit::BadFile) {
     FPrompts->Plain(U(txt::BadFileFormat));
-  } else if (file.Hw != FHwVersion) {
+  } else if (fit == TFileFit::OtherDevice) {
     FPrompts->Plain(U(txt::OtherDevice));
   } else if (FConfig == nullptr) {
     FPrompts->Information({}, U(txt::NoEditorForFile));
-  } else if (FSwVersion == "0.0" || file.Sw == FSwVersion || !deviceAnswered ||
-             FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::OtherFirmware))) {
+  } else if (fit == TFileFit::Fits || !deviceAnswered ||
+             FPrompts->Confirm(U(txt::ConfirmCaption),
+                               U(kOtherFirmwareText) + U(txt::OtherFirmwareQuestion))) {
     const std::string backup = FConfig->ToJson();
     if (!FConfig->FromJson(text)) {
       // The editor's reason names the member to mend in the file.
       const std::string why = FConfig->JsonError();
       FPrompts->Plain(U(txt::LoadFailed) + (why.empty() ? QString() : "\n" + U(why)));
       FConfig->FromJson(backup);
+    } else {
+      // The configuration is now the file's: no device's GID goes with it.
+      FOrigin.Source = QDir::toNativeSeparators(chosen);
+      FOrigin.Gid.clear();
     }
   }
-  if (FConfig != nullptr) FSavedJson = FConfig->ToJson();
+  if (FConfig != nullptr) FSavedJson = FCleanJson = FConfig->ToJson();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   TTickPause pause(*this);
   // Leaving in the middle of an update leaves a device with half a firmware:
-  // only the technician's explicit choice, with the risk said, does that.
-  if (FFlashDialog != nullptr && FFlashDialog->Sending() &&
-      !FPrompts->Confirm(U(txt::FlashRunningCaption), U(txt::FlashRunningQuestion)
-                                                          .arg(FFlashDialog->Acknowledged())
-                                                          .arg(FFlashDialog->Blocks()))) {
+  // only the technician's explicit choice, with the risk said, does that,
+  // whether or not the update's dialog is still open.
+  if (!MayAbandonUpdate(txt::CloseAnyway)) {
     event->ignore();
     return;
   }
@@ -1029,7 +1143,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (FLinkState != lsDisconnected) Disconnect();
+  if (FLink.State() != lsDisconnected) Disconnect(true);
   event->accept();
 }
 

@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "editors/editor_select.h"
-#include "link/ring.h"
-#include "link/serial_port.h"
-#include "link/thread_com.h"
-#include "session/dialogue.h"
+#include "session/device_link.h"
 
 class IKXConfig;
 class IPrompts;
@@ -33,20 +30,16 @@ class TExchangeLog;
 class TfrmFlash;
 class TfrmLogin;
 
-enum TLinkState : std::uint8_t {
-  lsDisconnected = 0,
-  lsConnecting = 1,
-  lsAwaitingLogin = 2,
-  lsLoggedIn = 3,
-};
-
 // Names of the ports a device can be on ("ttyACM0", "/dev/pts/7").
 using TPortLister = std::function<std::vector<std::string>()>;
 
 // Makes the editor frame for a kind (CreateEditorFrame unless a test puts in its own).
 using TEditorFactory = std::function<TEditorFrame*(TEditorKind, QWidget*, IPrompts&)>;
 
-class TfrmMain : public QWidget {
+// The window shows what its device link says: the link raises its events
+// from Pump, which runs in the window's tick on the window's thread; the
+// exchange thread only asks for a tick (posted to the window's thread).
+class TfrmMain : public QWidget, private ILinkEvents {
   Q_OBJECT
  public:
   // `prompts` null: real boxes and dialogs on the screen. `portLister` empty:
@@ -74,6 +67,9 @@ class TfrmMain : public QWidget {
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
   QLabel* lblNoEditor;  // shown when no editor serves the device
+  // The foot of the window: port, device, link state, the operation under
+  // way or the last one with its outcome and time.
+  QLabel* lblStatus;
   // Runs a tick: once when the exchange thread has an entry, once after
   // the technician's input or a handler, and every kPortWatchMs while the
   // device is missing (to notice its port going away). Connected and idle,
@@ -111,7 +107,7 @@ class TfrmMain : public QWidget {
   void DispatchReply(const std::string& reply);
 
   // State, for the title strip and for tests.
-  TLinkState LinkState() const { return FLinkState; }
+  TLinkState LinkState() const { return FLink.State(); }
   TEditorFrame* Editor() const { return FEditor; }
   IKXConfig* Config() const { return FConfig; }
   TfrmLogin* LoginDialog() const { return FLoginDialog; }
@@ -122,10 +118,22 @@ class TfrmMain : public QWidget {
   const std::string& SavedJson() const { return FSavedJson; }
   const QString& Password() const { return FPassword; }
   const std::string& PortName() const { return FPortName; }
-  bool IsSerialOpen() const { return FComThread != nullptr; }
+  bool IsSerialOpen() const { return FLink.IsOpen(); }
+  const TDeviceLink& Link() const { return FLink; }
   // Steps asked of the device and not yet answered.
-  std::size_t PendingSteps() const { return FDialogue ? FDialogue->Pending() : 0; }
+  std::size_t PendingSteps() const { return FLink.PendingSteps(); }
   bool IsSaveTinted() const { return FSaveTinted; }
+
+  // Where the configuration in the editor came from, as the sheet names it.
+  struct TOrigin {
+    QString Source;    // the file, or "<port>, прочитана <time>"; empty when unknown
+    std::string Gid;   // the GID of the device it was read from; empty when none
+  };
+  const TOrigin& Origin() const { return FOrigin; }
+  // The sheet's head for the configuration in the editor (empty Model when
+  // there is nothing to print).
+  // The status line's text.
+  QString StatusText() const;
 
   static QIcon Picture(int index);
 
@@ -145,19 +153,31 @@ class TfrmMain : public QWidget {
   void ScheduleTick();
   void BuildControls();
   void OpenSerialConnection(const std::string& name);
-  void Disconnect();
-  void CloseSerialConnection();
   bool IsUnsaved();
   void SetSaveTint(bool tinted);
-  void OnOutcome(const TEvent& event);
-  void OnVersion(const TOutcome& outcome);
-  void OnGid(const TOutcome& outcome);
+  // What the link says.
+  void LinkStateChanged(TLinkState from, TLinkState to) override;
+  void DeviceReported(const TVersions& versions) override;
+  void GidReported(const std::string& hex) override;
+  void GidUnreadable(const std::string& problem) override;
+  void StepEnded(const TOutcome& outcome, bool asked) override;
+  void FirmwareAdvanced(const TFirmwareUpdate& update) override;
+  void KeyPresented(const std::string& key) override;
+  void LinkLost() override;
   void OnLogin(const TOutcome& outcome);
   void OnPassword(const TOutcome& outcome);
   void OnConfig(const TOutcome& outcome);
+  void OnGidWrite(const TOutcome& outcome);
   void ShowGid(const std::string& hex);
+  // The title without a GID, as a new or a lost device leaves it.
+  void ClearGid();
   // The device's answer broke off: the command did not go through.
   void OnMalformed();
+  // An update is under way: only the technician's explicit choice, with
+  // the risk said, abandons it. True when it may go (or none runs).
+  bool MayAbandonUpdate(const char* question);
+  void Disconnect(bool updateAsked = false);
+  void UpdateStatus();
   // The configuration write frame; false (and the reason shown) when the
   // editor cannot build its image.
   bool BuildConfigFrame(std::string& frame);
@@ -174,19 +194,15 @@ class TfrmMain : public QWidget {
 
   TEditorFrame* FEditor = nullptr;
   IKXConfig* FConfig = nullptr;
-  TPortHandle FComHandle = kInvalidPortHandle;
-  std::unique_ptr<TThreadCom> FComThread;
-  std::unique_ptr<TRing> FTxQueue;
-  std::unique_ptr<TRing> FRxQueue;
-  std::unique_ptr<TRing> FKeyQueue;
-  std::unique_ptr<TDialogue> FDialogue;  // with the queues
-  QString FOldPassword;                  // in force until the device confirms a change
-  TLinkState FLinkState = lsDisconnected;
+  TDeviceLink FLink{*this};
+  QString FOldPassword;  // in force until the device confirms a change
   QString FPassword;
   std::string FPortName;
   std::string FSavedJson;
-  std::string FProducerId;
-  std::string FGid;  // as the device reported it, hexadecimal; empty when not asked
+  // ToJson as the editor was made, or as it was last read, written, opened
+  // or saved: what differs from it are the technician's edits.
+  std::string FCleanJson;
+  TOrigin FOrigin;
   std::int64_t FNextGid = 779LL << 32;
   QString FDeviceTitle;
   std::string FHwVersion;

@@ -33,17 +33,14 @@
 namespace {
 
 // The window's texts.
-constexpr const char* kNoCable = "Кабель не подключен!";
-constexpr const char* kBadFile = "Формат файла конфигурации неверный!";
-constexpr const char* kOtherDevice = "Конфигурация предназначена для другого устройства!";
-constexpr const char* kOtherFirmware = "Версия ПО не соотвествует версии конфигурации";
-constexpr const char* kLoadError = "Ошибка загрузки конфигурации!";
+constexpr const char* kNoCable = kNoCableText;
+constexpr const char* kBadFile = kBadFileText;
+constexpr const char* kLoadError = kLoadErrorText;
 
 // The command line's own texts.
 constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
-constexpr const char* kShortGid = "Прибор сообщил GID не полностью: ";
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
@@ -109,7 +106,7 @@ struct TLoggedIn {
       : Password(c.Options.Password ? PasswordForDevice(*c.Options.Password, c.Options.Command)
                                     : kDefaultPassword),
         Port(ChoosePort(c)),
-        Session(Open(c, Port)),
+        Session(Open(c, Port, Password)),
         LogProblem(c.LogProblem) {
     if (c.Journal) c.Journal->Port = Port;
     const std::optional<TVersions> versions = Session->WaitForDevice();
@@ -121,7 +118,8 @@ struct TLoggedIn {
       c.Journal->Hw = Versions.Hw;
       c.Journal->Sw = Versions.Sw;
     }
-    Require(Session->Run(TStep::Login, LoginRequest(Password)));
+    // The link has sent the login as soon as the device answered.
+    Require(Session->Login());
   }
   ~TLoggedIn() {
     // The log's last line is written as the link closes.
@@ -131,9 +129,10 @@ struct TLoggedIn {
   TLoggedIn(const TLoggedIn&) = delete;
   TLoggedIn& operator=(const TLoggedIn&) = delete;
 
-  static std::unique_ptr<TDeviceSession> Open(const TContext& c, const std::string& port) {
+  static std::unique_ptr<TDeviceSession> Open(const TContext& c, const std::string& port,
+                                              const std::string& password) {
     try {
-      return std::make_unique<TDeviceSession>(port, c.Options.Log);
+      return std::make_unique<TDeviceSession>(port, password, c.Options.Log);
     } catch (const TLinkFailure& e) {
       throw TCliFailure(e.Kind() == TLinkFailure::TKind::Log ? kExitBadInput : kExitNoDevice,
                         e.what());
@@ -226,14 +225,23 @@ std::string EncodeFile(const std::string& text, const TVersions& versions) {
 
 // The write frame for the configuration file `text` (made for `file`), for a
 // device of `device`, checked as the window checks before it writes: the
-// same hardware, and the same firmware unless `force` or the device reports
-// firmware "0.0" (it then takes any file of its hardware).
+// same hardware, and the same firmware unless `force` or the device runs
+// none yet (FileFit).
 std::string ConfigWriteFor(const std::string& text, const TVersions& file, const TVersions& device,
                            bool force, const std::string& forceHint) {
-  if (file.Hw != device.Hw) throw TCliFailure(kExitBadInput, kOtherDevice);
-  if (file.Sw != device.Sw && device.Sw != "0.0" && !force)
-    throw TCliFailure(kExitBadInput, std::string(kOtherFirmware) + " (файл: " + file.Sw +
-                                         ", прибор: " + device.Sw + ")." + forceHint);
+  switch (FileFit(file, device)) {
+    case TFileFit::BadFile:
+      throw TCliFailure(kExitBadInput, kBadFile);
+    case TFileFit::OtherDevice:
+      throw TCliFailure(kExitBadInput, kOtherDeviceText);
+    case TFileFit::OtherFirmware:
+      if (!force)
+        throw TCliFailure(kExitBadInput, std::string(kOtherFirmwareText) + " (файл: " + file.Sw +
+                                             ", прибор: " + device.Sw + ")." + forceHint);
+      break;
+    case TFileFit::Fits:
+      break;
+  }
   const std::string image = EncodeFile(text, device);
   try {
     return ConfigWriteRequest(image);
@@ -251,18 +259,16 @@ int Ports(const TContext& c) {
 
 // Only these devices carry a GID; the window asks them right after login.
 bool HasGid(const TVersions& versions) {
-  return versions.Hw == "9.10";
+  return KeepsGid(versions.Hw);
 }
 
 // The device's GID in hexadecimal, asked as the window asks it.
 std::string ReadGid(TLoggedIn& device) {
-  const std::string gid =
-      Require(device.Session->Run(TStep::GidRead, GidReadRequest())).Value.substr(0, kGidBytes);
-  if (gid.size() < kGidBytes)
-    throw TCliFailure(kExitRefused, kShortGid + std::to_string(gid.size()) + " " +
-                                        BytesWord(gid.size()) + " из " + std::to_string(kGidBytes) +
-                                        ".");
-  return HexEncode(gid);
+  std::string problem;
+  const std::optional<std::string> gid =
+      GidOfReply(Require(device.Session->Run(TStep::GidRead, GidReadRequest())).Value, &problem);
+  if (!gid) throw TCliFailure(kExitRefused, problem);
+  return *gid;
 }
 
 int Info(const TContext& c) {
@@ -462,7 +468,7 @@ int Write(const TContext& c) {
 // A wait for a frame of `bytes`: the usual wait plus its time on the wire at
 // 38400 baud, which the exchange thread spends writing it.
 std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes) {
-  return usual + std::chrono::milliseconds((bytes * 10 * 1000 + 38399) / 38400);
+  return usual + std::chrono::milliseconds((bytes * 10 * 1000 + kBaudRate - 1) / kBaudRate);
 }
 
 // "y", "yes", "д" or "да" in any case, spaces around allowed.
@@ -611,9 +617,7 @@ int Flash(const TContext& c) {
   progress.Show(update.Acknowledged());
   progress.Finish();
   if (update.State() == TFirmwareUpdate::TState::Failed) {
-    std::string message = std::string(kFirmwareWriteError) + "\n" + update.FailureDetail(true);
-    // Nothing of the update goes after a failed step, the configuration neither.
-    if (update.ConfigDropped()) message += "\nКонфигурация не записана.";
+    const std::string message = std::string(kFirmwareWriteError) + "\n" + update.FailureText(true);
     throw TCliFailure(update.FailedSilent() ? kExitNoDevice : kExitRefused, message);
   }
   c.Err << kFirmwareWritten << '\n';

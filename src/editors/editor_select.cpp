@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "editors/model_card.h"
+
 TVersions VersionsFromReport(std::string_view bytes) {
   if (bytes.size() < 4) return {};
   auto n = [&](std::size_t i) { return std::to_string(static_cast<unsigned char>(bytes[i])); };
@@ -28,7 +30,7 @@ std::string DeviceTitle(const std::string& hw, const std::string& sw) {
       title = "Прибор v" + hw;
       break;
   }
-  if (sw != "0.0") title += "    FirmWare v " + sw;
+  if (!NoFirmware(sw)) title += "    FirmWare v " + sw;
   return title;
 }
 

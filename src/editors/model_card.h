@@ -84,5 +84,18 @@ constexpr bool Kx4xHardware(std::string_view hw) {
 constexpr bool NineTen(std::string_view hw) {
   return hw == "9.10";
 }
+// Firmware "0.0": the device runs no firmware of its own yet (a loader); it
+// takes a configuration of any firmware for its hardware.
+constexpr bool NoFirmware(std::string_view sw) {
+  return sw == "0.0";
+}
+// Only hardware 9.10 keeps a GID; it is read after every login.
+constexpr bool KeepsGid(std::string_view hw) {
+  return NineTen(hw);
+}
+// Hardware 5.x (the KX-21) takes no firmware from this program.
+constexpr bool TakesFirmware(std::string_view hw) {
+  return !StartsWith(hw, '5');
+}
 // The variant of hardware 9.10, or Unreadable.
 TServe NineTenVariant(std::string_view sw);

@@ -3,32 +3,28 @@
 #include <thread>
 #include <utility>
 
-#include "link/codec.h"
 #include "session/protocol.h"
 
 namespace {
 
-constexpr const char* kPortOpenError = "Ошиба открытия порта!";
 constexpr std::chrono::milliseconds kPollStep{5};
 
 }  // namespace
 
-TDeviceSession::TDeviceSession(const std::string& port, const std::optional<std::string>& logPath) {
+TDeviceSession::TDeviceSession(const std::string& port, const std::string& password,
+                               const std::optional<std::string>& logPath) {
   if (logPath) {
     FLog = std::make_unique<TExchangeLog>(*logPath);
     if (!FLog->IsOpen()) throw TLinkFailure(TLinkFailure::TKind::Log, FLog->Error());
   }
-  const std::string path = PortDevicePath(port);
+  FLink.SetLoginPassword(password);
   std::string reason;
-  if (!OpenSerialPort(path, FComHandle, 38400, &reason)) {
+  if (!FLink.Open(port, reason, FLog.get())) {
     // The reason names the port; without one, the path does.
-    const std::string message =
-        std::string(kPortOpenError) + " " + (reason.empty() ? path : reason);
-    if (FLog) FLog->Event("port " + path + " not opened");
-    throw TLinkFailure(TLinkFailure::TKind::Port, message);
+    throw TLinkFailure(TLinkFailure::TKind::Port,
+                       std::string(kPortOpenErrorText) + " " +
+                           (reason.empty() ? PortDevicePath(port) : reason));
   }
-  if (FLog) FLog->PortOpened(path);
-  FComThread = std::make_unique<TThreadCom>(FComHandle, FTxQueue, FRxQueue, FKeyQueue, FLog.get());
 }
 
 TDeviceSession::~TDeviceSession() {
@@ -36,76 +32,66 @@ TDeviceSession::~TDeviceSession() {
 }
 
 std::string TDeviceSession::Close() {
-  // The thread stops before the port closes; the queues and the log go last.
-  if (FComThread) {
-    FComThread.reset();
-    CloseSerialPort(FComHandle);
-    FComHandle = kInvalidPortHandle;
-    if (FLog) FLog->PortClosed();
-  }
+  // The thread stops before the port closes; the log goes last.
+  FLink.Close();
   return FLog && FLog->Failed() ? FLog->Error() : std::string();
 }
 
-std::optional<std::string> TDeviceSession::NextEntry(TClock::time_point deadline) {
+void TDeviceSession::StepEnded(const TOutcome& outcome, bool asked) {
+  // Whatever a poll still under way reports is nobody's answer here.
+  if (asked) FAhead.push_back(outcome);
+}
+
+void TDeviceSession::DeviceReported(const TVersions& versions) {
+  if (!FReported) FReported = versions;
+}
+
+bool TDeviceSession::PumpUntil(const std::function<bool()>& done, TClock::time_point deadline) {
   for (;;) {
-    if (!FRxQueue.IsEmpty()) return FRxQueue.Pop();
-    if (TClock::now() >= deadline) return std::nullopt;
+    FLink.Pump();
+    if (done()) return true;
+    if (TClock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollStep);
   }
 }
 
 std::optional<TVersions> TDeviceSession::WaitForDevice() {
-  const auto deadline = TClock::now() + kVersionWait;
   // Timeouts of the idle poll only mean the device has not answered yet.
-  while (auto entry = NextEntry(deadline)) {
-    const TEvent event = FDialogue.Take(*entry);
-    if (event.Outcome && event.Outcome->Step == TStep::Version && event.Outcome->Succeeded()) {
-      // From here on the device hears only what a command asks.
-      FComThread->SetIdlePolling(false);
-      return VersionsFromReport(event.Outcome->Value);
-    }
-  }
-  return std::nullopt;
+  PumpUntil([this] { return FReported.has_value(); }, TClock::now() + kVersionWait);
+  return FReported;
 }
 
-std::optional<TOutcome> TDeviceSession::NextAsked(TClock::time_point deadline) {
-  if (!FAhead.empty()) {
-    TOutcome next = std::move(FAhead.front());
-    FAhead.pop_front();
-    return next;
-  }
-  while (auto entry = NextEntry(deadline)) {
-    // Whatever a poll still under way reports is nobody's answer here.
-    TEvent event = FDialogue.Take(*entry);
-    if (!event.Asked) continue;
-    for (TOutcome& dropped : event.Dropped) FAhead.push_back(std::move(dropped));
-    return std::move(event.Outcome);
-  }
-  return std::nullopt;
+TOutcome TDeviceSession::Login() {
+  TOutcome outcome = NextOutcome(kCommandWait);
+  if (outcome.Step == TStep::None) outcome.Step = TStep::Login;
+  return outcome;
 }
 
 TOutcome TDeviceSession::Run(TStep step, const std::string& frame,
                              std::chrono::milliseconds limit) {
-  TOutcome silent;
-  silent.Step = step;
-  if (!FDialogue.Ask(step, frame)) return silent;
-  if (std::optional<TOutcome> outcome = NextAsked(TClock::now() + limit)) return *outcome;
-  return silent;
+  if (!FLink.Ask(step, frame)) {
+    TOutcome silent;
+    silent.Step = step;
+    return silent;
+  }
+  TOutcome outcome = NextOutcome(limit);
+  if (outcome.Step == TStep::None) outcome.Step = step;
+  return outcome;
 }
 
 std::size_t TDeviceSession::FreeSlots() const {
-  return FDialogue.FreeSlots();
-}
-
-bool TDeviceSession::Queue(TStep step, const std::string& frame) {
-  return FDialogue.Ask(step, frame);
+  return FLink.FreeSlots();
 }
 
 bool TDeviceSession::Chain(const std::vector<TAsk>& steps) {
-  return FDialogue.AskChain(steps);
+  return FLink.AskChain(steps);
 }
 
 TOutcome TDeviceSession::NextOutcome(std::chrono::milliseconds limit) {
-  if (std::optional<TOutcome> outcome = NextAsked(TClock::now() + limit)) return *outcome;
+  if (PumpUntil([this] { return !FAhead.empty(); }, TClock::now() + limit)) {
+    TOutcome next = std::move(FAhead.front());
+    FAhead.pop_front();
+    return next;
+  }
   return TOutcome{};
 }

@@ -1,12 +1,13 @@
 // One connection to a device for a caller that waits for each answer (the
-// command line): the port opened at 38400 baud, the three queues, the
-// exchange thread, and the dialogue. The thread polls until the device has
-// answered; from then on it sends only what is asked. Every wait has a
-// deadline, so nothing hangs on a silent device.
+// command line): a device link in its waiting mode, with a deadline on every
+// wait, so nothing hangs on a silent device. The link polls until the device
+// has answered and logs in with the password given; from then on it sends
+// only what is asked.
 #pragma once
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,10 +16,7 @@
 
 #include "editors/editor_select.h"
 #include "link/exchange_log.h"
-#include "link/ring.h"
-#include "link/serial_port.h"
-#include "link/thread_com.h"
-#include "session/dialogue.h"
+#include "session/device_link.h"
 
 // The connection could not be made: the exchange log or the port would not open.
 class TLinkFailure : public std::runtime_error {
@@ -32,11 +30,10 @@ class TLinkFailure : public std::runtime_error {
   TKind FKind;
 };
 
-class TDeviceSession {
+class TDeviceSession : private ILinkEvents {
  public:
   using TClock = std::chrono::steady_clock;
 
-  static constexpr std::int32_t kQueueCapacity = 10000;
   static constexpr std::chrono::milliseconds kVersionWait{3000};
   static constexpr std::chrono::milliseconds kCommandWait{3000};
   // A whole image at 38400 baud: 30000 bytes take about 8 s.
@@ -46,17 +43,20 @@ class TDeviceSession {
 
   // Opens `port` (a port name or a device path) and starts the exchange,
   // writing every frame to the exchange log `logPath` when one is given.
-  // Throws TLinkFailure when the log cannot be opened (before the port is
-  // touched) or the port cannot.
-  explicit TDeviceSession(const std::string& port,
-                          const std::optional<std::string>& logPath = std::nullopt);
-  ~TDeviceSession();
+  // The login, once the device has answered, is sent with `password`
+  // (Windows-1251 bytes). Throws TLinkFailure when the log cannot be opened
+  // (before the port is touched) or the port cannot.
+  TDeviceSession(const std::string& port, const std::string& password,
+                 const std::optional<std::string>& logPath = std::nullopt);
+  ~TDeviceSession() override;
   TDeviceSession(const TDeviceSession&) = delete;
   TDeviceSession& operator=(const TDeviceSession&) = delete;
 
   // Waits for the device's version report; none when none comes in time.
-  // Once it has come the link stops polling.
+  // The login goes to the device as soon as it has answered.
   std::optional<TVersions> WaitForDevice();
+  // The login's outcome (after WaitForDevice).
+  TOutcome Login();
 
   // Asks one step and waits for its outcome (NoAnswer when the wait runs out).
   TOutcome Run(TStep step, const std::string& frame, std::chrono::milliseconds limit = kCommandWait);
@@ -64,16 +64,14 @@ class TDeviceSession {
   // Places left in the command queue now.
   std::size_t FreeSlots() const;
 
-  // Asks one step without waiting; its outcome comes with NextOutcome, after
-  // those of the steps asked before it. False when the queue is full.
-  bool Queue(TStep step, const std::string& frame);
-
   // Queues a chain (TDialogue::AskChain); false when the queue lacks room.
   // Its outcomes are then taken one by one with NextOutcome.
   bool Chain(const std::vector<TAsk>& steps);
-  // The outcome of the next step asked with Chain or Queue, in order, the steps dropped behind
+  // The outcome of the next step asked, in order, the steps dropped behind
   // a failed one included (NotSent); NoAnswer when nothing came in time.
   TOutcome NextOutcome(std::chrono::milliseconds limit);
+
+  TDeviceLink& Link() { return FLink; }
 
   // Stops the link and closes the port; returns why the exchange log lost
   // lines (a full disk), or empty when it kept every one. Done by the
@@ -81,16 +79,13 @@ class TDeviceSession {
   std::string Close();
 
  private:
-  std::optional<std::string> NextEntry(TClock::time_point deadline);
-  // The next outcome of an asked step, or none by the deadline.
-  std::optional<TOutcome> NextAsked(TClock::time_point deadline);
+  void StepEnded(const TOutcome& outcome, bool asked) override;
+  void DeviceReported(const TVersions& versions) override;
+  // Pumps the link until `done` or the deadline; false at the deadline.
+  bool PumpUntil(const std::function<bool()>& done, TClock::time_point deadline);
 
   std::unique_ptr<TExchangeLog> FLog;
-  TRing FTxQueue{kQueueCapacity};
-  TRing FRxQueue{kQueueCapacity};
-  TRing FKeyQueue{kQueueCapacity};
-  TDialogue FDialogue{FTxQueue};
-  std::deque<TOutcome> FAhead;  // outcomes taken but not yet handed out
-  TPortHandle FComHandle = kInvalidPortHandle;
-  std::unique_ptr<TThreadCom> FComThread;
+  TDeviceLink FLink{*this, TDeviceLink::TMode::Wait};
+  std::deque<TOutcome> FAhead;  // outcomes of asked steps not yet handed out
+  std::optional<TVersions> FReported;
 };

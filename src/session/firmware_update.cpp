@@ -91,3 +91,10 @@ std::string ConfigAcrossFirmwareRefusal(const std::string& hw, const std::string
     return head + "новая прошивка хранит конфигурацию иначе." + tail;
   return {};
 }
+
+std::string TFirmwareUpdate::FailureText(bool withAnswer) const {
+  // Nothing of the update goes after a failed step, the configuration neither.
+  std::string text = FailureDetail(withAnswer);
+  if (ConfigDropped()) text += "\nКонфигурация не записана.";
+  return text;
+}

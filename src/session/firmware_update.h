@@ -43,6 +43,9 @@ class TFirmwareUpdate {
   // "Блок 3 из 20: Устройство не отвечает."; "Прибор не начал обновление
   // прошивки: ...".
   std::string FailureDetail(bool withAnswer) const;
+  // The detail, and on a line of its own that the configuration was not
+  // written when it was to follow.
+  std::string FailureText(bool withAnswer = false) const;
 
  private:
   std::vector<std::string> FBlocks;

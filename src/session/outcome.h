@@ -81,6 +81,15 @@ inline constexpr char kGidWrittenText[] = "GID записан успешно!";
 inline constexpr char kGidWriteErrorText[] = "Ошибка записи GID!";
 inline constexpr char kNoGidText[] = "Прибор не сообщил GID.";
 inline constexpr char kShortVersionText[] = "Неполный ответ прибора о версии.";
+inline constexpr char kLinkLostText[] = "Связь с прибором потеряна.";
+inline constexpr char kNoCableText[] = "Кабель не подключен!";
+inline constexpr char kPortOpenErrorText[] = "Ошиба открытия порта!";
+inline constexpr char kShortGidText[] = "Прибор сообщил GID не полностью: ";
+// Whether a configuration file fits the device (FileFit).
+inline constexpr char kBadFileText[] = "Формат файла конфигурации неверный!";
+inline constexpr char kOtherDeviceText[] = "Конфигурация предназначена для другого устройства!";
+inline constexpr char kOtherFirmwareText[] = "Версия ПО не соотвествует версии конфигурации";
+inline constexpr char kLoadErrorText[] = "Ошибка загрузки конфигурации!";
 
 // A device's text (Windows-1251) for a person: control bytes as \xNN, so that
 // a garbled answer can neither drive a terminal nor hide in a message box.

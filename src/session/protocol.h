@@ -22,6 +22,9 @@ inline constexpr std::string_view kErrorStatus = "error";
 // The argument of a request that asks for data.
 inline constexpr std::string_view kAskArgument = "?";
 
+// Every device talks at this rate (8 data bits, no parity, one stop bit).
+inline constexpr int kBaudRate = 38400;
+
 // The password a device leaves the factory with; every login starts with it.
 inline constexpr char kDefaultPassword[] = "9072";
 // The longest access password a device keeps.

@@ -16,9 +16,10 @@ class TEditorFrame : public QFrame, public IKXConfig {
   Q_OBJECT
  public:
   using QFrame::QFrame;
-  // A key notification: "<key>" + the value as the device sent it. Only a
-  // frame that stores keys asks the technician about it; the others let it go.
-  virtual void KeyEvent(const std::string& /*notification*/) {}
+  // A key presented at the device: its six bytes as 12 upper-case
+  // hexadecimal digits. Only a frame that stores keys asks the technician
+  // about it; the others let it go.
+  virtual void KeyEvent(const std::string& /*key*/) {}
 };
 
 // A frame over a configuration model: its code is its layout, its binding

@@ -1,6 +1,7 @@
 #include "ui/flash_dialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +17,8 @@
 
 #include "editors/config_file.h"
 #include "editors/firmware_file.h"
+#include "editors/kx_config.h"
+#include "session/protocol.h"
 #include "session/firmware_converter.h"
 #include "ui/dialog_parts.h"
 #include "ui/prompts.h"
@@ -41,10 +44,14 @@ const char* const ConverterMissing = kConverterMissingText;
 const char* const ConverterNotStarted = kConverterNotStartedText;
 const char* const ConverterFailed = kConverterFailedText;
 const char* const ConverterNoOutput = kConverterNoOutputText;
-const char* const LinkLostText = "Связь с прибором потеряна.";
 const char* const NoConfigCaption = "Конфигурация";
 const char* const WithoutConfig = "Прошивка будет записана без конфигурации.";
 const char* const NoLogin = "Прибор не на связи: прошивка не записана.";
+const char* const RunningCaption = "Идёт запись прошивки";
+const char* const CloseWhileRunning =
+    "Прошивка записывается: передано %1 из %2 блоков.\n"
+    "Запись продолжится и без этого окна; её ход виден в строке состояния главного окна. "
+    "Не отключайте прибор до её конца.\n\nЗакрыть окно?";
 }  // namespace txt
 
 QString U(const char* text) {
@@ -60,8 +67,13 @@ QString TfrmFlash::ConverterName() {
   return U(::ConverterName());
 }
 
-TfrmFlash::TfrmFlash(QWidget* owner, IPrompts& prompts, TFlashHost host)
-    : QDialog(owner), FPrompts(prompts), FHost(std::move(host)) {
+TfrmFlash::TfrmFlash(QWidget* owner, IPrompts& prompts, TDeviceLink& link, IKXConfig* config,
+                     QString converterDir)
+    : QDialog(owner),
+      FPrompts(prompts),
+      FLink(link),
+      FConfig(config),
+      FConverterDir(std::move(converterDir)) {
   setObjectName("frmFlash");
   setWindowTitle(U(txt::Caption));
   SetDialogFont(*this);
@@ -77,7 +89,7 @@ TfrmFlash::TfrmFlash(QWidget* owner, IPrompts& prompts, TFlashHost host)
   chbSaveConfig = new QCheckBox(U(txt::SaveConfig), this);
   chbSaveConfig->setObjectName("chbSaveConfig");
   // Without an editor there is no configuration to write.
-  chbSaveConfig->setEnabled(FHost.HasConfig);
+  chbSaveConfig->setEnabled(FConfig != nullptr);
   btnFlash = new QPushButton(U(txt::Load), this);
   btnFlash->setObjectName("btnFlash");
   btnFlash->setAutoDefault(false);
@@ -115,7 +127,7 @@ void TfrmFlash::btnFlashClick() {
     }
   } unbusy{*this};
 
-  const bool converter = QFileInfo(QDir(FHost.ConverterDir).filePath(ConverterName())).isFile();
+  const bool converter = QFileInfo(QDir(FConverterDir).filePath(ConverterName())).isFile();
   const QString filter =
       converter ? U(txt::HexFilter) + ";;" + U(txt::DmpFilter) : U(txt::DmpFilter);
   const QString chosen = FPrompts.OpenFileName(U(txt::OpenTitle), filter, "dmp");
@@ -134,7 +146,8 @@ void TfrmFlash::btnFlashClick() {
   }
   const TFirmwareFile file = ReadFirmwareFile(text);
   const std::size_t reserved = 1 + (chbSaveConfig->isChecked() ? 1 : 0);
-  const std::string refusal = FirmwareFileRefusal(file, FHost.Hw, FHost.FreeSlots(), reserved);
+  const TVersions device = FLink.Identity().Versions;
+  const std::string refusal = FirmwareFileRefusal(file, device.Hw, FLink.FreeSlots(), reserved);
   if (!refusal.empty()) {
     // The other-hardware text stands alone, as the technician knows it.
     const bool otherDevice = refusal == kFirmwareOtherDevice;
@@ -143,7 +156,7 @@ void TfrmFlash::btnFlashClick() {
     return;
   }
   if (file.HasVersion &&
-      !FPrompts.Confirm(U(txt::ConfirmCaption), U(FirmwareChangeQuestion(FHost.Sw, file.Sw)))) {
+      !FPrompts.Confirm(U(txt::ConfirmCaption), U(FirmwareChangeQuestion(device.Sw, file.Sw)))) {
     SetStatus(U(txt::NothingSent));
     return;
   }
@@ -152,19 +165,11 @@ void TfrmFlash::btnFlashClick() {
     SetStatus(U(txt::NothingSent));
     return;
   }
-  if (!FHost.LoggedIn()) {
+  // The link may have dropped while a question or the converter waited.
+  if (!FLink.LoggedIn() || !FLink.StartFirmware(file.Frames, configFrame)) {
     refuse(U(txt::ErrorCaption), U(txt::NoLogin));
     return;
   }
-
-  // The commands go into the queue in one step: the exchange thread never
-  // sees a gap in which it would poll the device in the middle of the update.
-  auto update = std::make_unique<TFirmwareUpdate>(file.Frames, configFrame);
-  if (!FHost.AskChain(update->Chain())) {
-    refuse(U(txt::ErrorCaption), U(txt::NoLogin));
-    return;
-  }
-  FUpdate = std::move(update);
 
   // From here on the device is being written: the dialog can no longer be
   // cancelled by its button, and the choice of the configuration stands.
@@ -183,14 +188,36 @@ bool TfrmFlash::ConfigToFollow(const std::string& newSw, std::string& frame) {
   if (!chbSaveConfig->isChecked()) return true;
   // The configuration is built for the firmware the device runs now; after a
   // firmware that reads another image it would be written wrong.
-  const std::string refusal = ConfigAcrossFirmwareRefusal(FHost.Hw, FHost.Sw, newSw, FHost.ConfigJson());
+  const TVersions& device = FLink.Identity().Versions;
+  const std::string refusal =
+      ConfigAcrossFirmwareRefusal(device.Hw, device.Sw, newSw, FConfig ? FConfig->ToJson() : "");
   if (!refusal.empty()) {
     FPrompts.Information(U(txt::NoConfigCaption), U(refusal) + "\n" + U(txt::WithoutConfig));
     return true;
   }
   // The configuration is built before the firmware goes: a field that cannot
   // be written stops the whole update rather than leave it half done.
-  return FHost.ConfigFrame(frame);
+  return ConfigFrame(frame);
+}
+
+bool TfrmFlash::ConfigFrame(std::string& frame) {
+  if (FConfig == nullptr) return false;
+  try {
+    frame = ConfigWriteRequest(FConfig->ToDevice());
+  } catch (const std::exception& error) {
+    // Nothing goes to the device when the image cannot be built whole.
+    FPrompts.Error({}, QString::fromUtf8(error.what()));
+    return false;
+  }
+  return true;
+}
+
+std::size_t TfrmFlash::Blocks() const {
+  return FSending && FLink.Update() ? FLink.Update()->Blocks() : 0;
+}
+
+std::size_t TfrmFlash::Acknowledged() const {
+  return FSending && FLink.Update() ? FLink.Update()->Acknowledged() : 0;
 }
 
 QString TfrmFlash::FirmwarePath(const QString& chosen) {
@@ -204,7 +231,7 @@ QString TfrmFlash::FirmwarePath(const QString& chosen) {
 }
 
 QString TfrmFlash::RunConverter(const QString& hex) {
-  const QString program = QDir(FHost.ConverterDir).filePath(ConverterName());
+  const QString program = QDir(FConverterDir).filePath(ConverterName());
   if (!QFileInfo(program).isFile()) {
     FPrompts.Error(U(txt::LoadErrorCaption), U(txt::ConverterMissing));
     return {};
@@ -250,18 +277,16 @@ QString TfrmFlash::RunConverter(const QString& hex) {
   return dmp;
 }
 
-bool TfrmFlash::FirmwareOutcome(const TOutcome& outcome) {
-  if (!FSending || FEnded || !FUpdate) return false;
-  switch (FUpdate->Take(outcome)) {
+void TfrmFlash::UpdateAdvanced(const TFirmwareUpdate& update) {
+  if (!FSending || FEnded) return;
+  switch (update.State()) {
     case TFirmwareUpdate::TState::Running:
-      sgFlashProgress1->setValue(
-          static_cast<int>(std::min<std::size_t>(Acknowledged(), sgFlashProgress1->maximum())));
-      return false;
+      sgFlashProgress1->setValue(static_cast<int>(
+          std::min<std::size_t>(update.Acknowledged(), sgFlashProgress1->maximum())));
+      return;
     case TFirmwareUpdate::TState::Failed: {
-      QString detail = U(FUpdate->FailureDetail(false));
-      if (FUpdate->ConfigDropped()) detail += "\n" + U("Конфигурация не записана.");
-      Fail(detail);
-      return true;
+      Fail(U(update.FailureText()));
+      return;
     }
     case TFirmwareUpdate::TState::Written:
       break;
@@ -270,18 +295,33 @@ bool TfrmFlash::FirmwareOutcome(const TOutcome& outcome) {
   FSending = false;
   FPrompts.Information({}, U(kFirmwareWritten));
   done(QDialog::Accepted);
-  return true;
-}
-
-void TfrmFlash::NoAnswer() {
-  if (!FSending || FEnded) return;
-  TOutcome silence;
-  FirmwareOutcome(silence);
 }
 
 void TfrmFlash::LinkLost() {
-  if (!FSending || FEnded) return;
-  Fail(U(txt::LinkLostText));
+  if (FEnded) return;
+  FSending = false;
+  done(QDialog::Rejected);
+}
+
+void TfrmFlash::reject() {
+  if (FSending) return;
+  QDialog::reject();
+}
+
+void TfrmFlash::closeEvent(QCloseEvent* event) {
+  if (!FSending) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  const QString question = U(txt::CloseWhileRunning).arg(Acknowledged()).arg(Blocks());
+  if (!FPrompts.Confirm(U(txt::RunningCaption), question)) {
+    event->ignore();
+    return;
+  }
+  // The update goes on without the dialog: the window follows it.
+  FSending = false;
+  event->accept();
+  done(QDialog::Rejected);
 }
 
 void TfrmFlash::Fail(const QString& detail) {

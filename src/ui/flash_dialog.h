@@ -4,8 +4,12 @@
 // The whole file is read and judged before anything is sent: a file for other
 // hardware, a broken line, a file without blocks, one too long for the
 // command queue, or a declined version change sends nothing at all. Only then
-// the update goes to the session floor as one chain (TFirmwareUpdate), and
-// the main window hands the outcomes of its steps to FirmwareOutcome.
+// the update goes to the device link as one chain (TFirmwareUpdate), and
+// the main window hands its progress on to UpdateAdvanced.
+//
+// Once the blocks go, the dialog cannot be left by accident: Esc does
+// nothing and the title bar's close button asks first. Closed on purpose,
+// the update goes on and the main window shows how it ends.
 #pragma once
 
 #include <QDialog>
@@ -16,40 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "session/dialogue.h"
+#include "session/device_link.h"
 #include "session/firmware_update.h"
 
+class IKXConfig;
 class IPrompts;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// What the dialog needs of the main window.
-struct TFlashHost {
-  std::string Hw;  // the device's hardware version ("9.10")
-  std::string Sw;  // its firmware version ("2.5")
-  // Still logged in: the link may drop while a question or the converter waits.
-  std::function<bool()> LoggedIn;
-  std::function<std::size_t()> FreeSlots;  // free places in the command queue
-  // Queues the steps as one chain, all or none; false when none went.
-  std::function<bool(const std::vector<TAsk>&)> AskChain;
-  // There is an editor whose configuration can be written after the firmware.
-  bool HasConfig = false;
-  // The configuration write frame; false when the editor cannot build its
-  // image (the reason has been shown).
-  std::function<bool(std::string& frame)> ConfigFrame;
-  // The editor's configuration as JSON, to tell whether the new firmware
-  // reads it the same.
-  std::function<std::string()> ConfigJson;
-  // Folder the converter is looked for in: the program's own.
-  QString ConverterDir;
-};
-
 class TfrmFlash : public QDialog {
   Q_OBJECT
  public:
-  TfrmFlash(QWidget* owner, IPrompts& prompts, TFlashHost host);
+  // `config`: the editor whose configuration may follow the firmware, or
+  // null. `converterDir`: where the HEX converter is looked for.
+  TfrmFlash(QWidget* owner, IPrompts& prompts, TDeviceLink& link, IKXConfig* config,
+            QString converterDir);
 
   // "crypthex.exe" on Windows, "crypthex" elsewhere.
   static QString ConverterName();
@@ -63,22 +50,26 @@ class TfrmFlash : public QDialog {
   // "Загрузить": choose, convert, check, ask, then queue.
   void btnFlashClick();
 
-  // One outcome of the update's chain (its start or a block). True when it
-  // ended the update (the success or the error box has been shown and the
-  // dialog closed): the device restarts or must be logged in again.
-  bool FirmwareOutcome(const TOutcome& outcome);
-  // The device stopped answering while the update ran.
-  void NoAnswer();
-  // The port has gone while blocks were outstanding.
+  // The update advanced (a block taken) or ended: the gauge moves; at the
+  // end the success or the error box is shown and the dialog closes.
+  void UpdateAdvanced(const TFirmwareUpdate& update);
+  // The connection has gone (lost, or the technician disconnected): the
+  // dialog closes; the window says what became of the update.
   void LinkLost();
 
   bool Sending() const { return FSending; }
   bool Ended() const { return FEnded; }
-  std::size_t Blocks() const { return FUpdate ? FUpdate->Blocks() : 0; }
+  std::size_t Blocks() const;
   // Blocks answered "ok".
-  std::size_t Acknowledged() const { return FUpdate ? FUpdate->Acknowledged() : 0; }
+  std::size_t Acknowledged() const;
 
   void done(int result) override;
+  // Esc: nothing while the blocks go.
+  void reject() override;
+
+ protected:
+  // The title bar's close button: asks while the blocks go.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The ".dmp" to send for `chosen`: itself, or the converter's output for a
@@ -89,12 +80,14 @@ class TfrmFlash : public QDialog {
   // the new firmware `newSw` reads another image (said to the technician).
   // False when the update must not go (the editor cannot build its image).
   bool ConfigToFollow(const std::string& newSw, std::string& frame);
+  bool ConfigFrame(std::string& frame);
   void Fail(const QString& detail);
   void SetStatus(const QString& text);
 
   IPrompts& FPrompts;
-  TFlashHost FHost;
-  std::unique_ptr<TFirmwareUpdate> FUpdate;
+  TDeviceLink& FLink;
+  IKXConfig* FConfig;
+  QString FConverterDir;
   bool FSending = false;
   bool FEnded = false;
   bool FBusy = false;  // a file is being chosen, converted or checked

@@ -204,7 +204,7 @@ TEST_F(WindowSimTest, KeysReachTheEditorOnlyAfterTheLogin) {
   FSim->QueueKey("123456");
   ASSERT_TRUE(WaitUntil([&] { return !Fake(*FWindow)->Keys.empty(); }));
   RunFor(500);
-  EXPECT_EQ(Fake(*FWindow)->Keys, std::vector<std::string>{"<key>123456"});
+  EXPECT_EQ(Fake(*FWindow)->Keys, std::vector<std::string>{"313233343536"});
 }
 
 // Whether the port leaves the list or is back under its name at once (a loose

@@ -282,7 +282,7 @@ TEST(KX22, KeySlots) {
 }
 
 TEST(KX22, OfferKey) {
-  const std::string key = "<key>\x12\x34\x56\x78\x9A\xBC"s;
+  const std::string key = "123456789ABC";
   TKeys fiveHoldsIt = FullKeys();
   fiveHoldsIt[4] = "123456789ABC";
   TKeys twoAndSevenEmpty = FullKeys();
@@ -291,7 +291,7 @@ TEST(KX22, OfferKey) {
 
   struct TCase {
     const char* What;
-    std::string Notification;
+    std::string Key;
     TKeys Keys;
     std::optional<int> Known;  // nullopt: no offer at all
     std::vector<int> Empty;
@@ -301,14 +301,14 @@ TEST(KX22, OfferKey) {
       {"only 2 and 7 empty", key, twoAndSevenEmpty, -1, {1, 6}},
       {"all empty", key, TKeys{}, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
       {"memory full", key, FullKeys(), -1, {}},
-      {"bytes after the six ignored", key + "\xFF>>", fiveHoldsIt, 4, {}},
-      {"five bytes", "<key>\x12\x34\x56\x78\x9A"s, TKeys{}, std::nullopt, {}},
-      {"no value", "<key>", TKeys{}, std::nullopt, {}},
-      {"not a key", "<ok>\x12\x34\x56\x78\x9A\xBC"s, TKeys{}, std::nullopt, {}},
+      {"eleven digits", "123456789AB", TKeys{}, std::nullopt, {}},
+      {"thirteen digits", "123456789ABCD", TKeys{}, std::nullopt, {}},
+      {"lower case, known in upper", "123456789abc", fiveHoldsIt, 4, {}},
+      {"a raw frame", "<key>\x12\x34\x56\x78\x9A\xBC"s, TKeys{}, std::nullopt, {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.What);
-    const auto offer = C::OfferKey(k.Notification, k.Keys);
+    const auto offer = C::OfferKey(k.Key, k.Keys);
     ASSERT_EQ(offer.has_value(), k.Known.has_value());
     if (!offer) continue;
     EXPECT_EQ(offer->Key, "123456789ABC");
@@ -326,7 +326,7 @@ TEST(KX22, TakeAndDeleteKeys) {
   TKeys expected = FullKeys();
   expected[2].clear();
   EXPECT_EQ(c.Data().Keys, expected);
-  const auto offer = C::OfferKey("<key>\xAA\xBB\xCC\xDD\xEE\xFF"s, c.Data().Keys);
+  const auto offer = C::OfferKey("AABBCCDDEEFF", c.Data().Keys);
   ASSERT_TRUE(offer);
   EXPECT_EQ(offer->Empty, std::vector<int>{2});
 

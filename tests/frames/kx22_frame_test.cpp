@@ -28,9 +28,6 @@ QString U(const char* text) {
 }
 
 // A key notification for the six bytes 01 02 03 04 05 `last`.
-std::string KeyNote(char last) {
-  return std::string("<key>") + "\x01\x02\x03\x04\x05" + last;
-}
 std::string KeyText(char last) {
   const char* digits = "0123456789ABCDEF";
   const auto b = static_cast<unsigned char>(last);
@@ -127,7 +124,7 @@ TEST_F(KX22Frame, TheShortProtocolBoxChangesOnlyItself) {
 
 TEST_F(KX22Frame, AKnownKeySelectsItsLine) {
   FillSlot(4, KeyText(0x0A));
-  frame->KeyEvent(KeyNote(0x0A));
+  frame->KeyEvent(KeyText(0x0A));
   EXPECT_EQ(prompts.ExecCount, 0);
   ASSERT_EQ(frame->lstKeys->selectedItems().size(), 1);
   EXPECT_EQ(frame->lstKeys->selectedItems().front()->row(), 4);
@@ -152,7 +149,7 @@ TEST_F(KX22Frame, ANewKeyIsOfferedTheEmptyLines) {
     EXPECT_EQ(select.cbxSelect->currentText(), "2");
     select.btnOk->click();
   };
-  frame->KeyEvent(KeyNote(0x2B));
+  frame->KeyEvent(KeyText(0x2B));
   EXPECT_EQ(offered, (QStringList{"2", "7"}));
   EXPECT_EQ(label, U("Сохранить ключ 01020304052B ?"));
   EXPECT_EQ(Line(1), "01020304052B");
@@ -161,14 +158,14 @@ TEST_F(KX22Frame, ANewKeyIsOfferedTheEmptyLines) {
 
   // "Отмена" stores nothing.
   prompts.OnExec = [](QDialog& dialog) { dynamic_cast<TfrmSelect&>(dialog).btnCancel->click(); };
-  frame->KeyEvent(KeyNote(0x2C));
+  frame->KeyEvent(KeyText(0x2C));
   EXPECT_EQ(Line(6), "");
 }
 
 TEST_F(KX22Frame, AFullListSaysSoAndDeletingKeepsTheOtherSlots) {
   FillAll();
   const nlohmann::json full = Json()["keys"];
-  frame->KeyEvent(KeyNote(0x3F));
+  frame->KeyEvent(KeyText(0x3F));
   EXPECT_EQ(prompts.ExecCount, 0);
   ASSERT_EQ(prompts.Infos.size(), 1u);
   EXPECT_EQ(prompts.Infos[0].first, U("Новый ключ"));
@@ -189,7 +186,7 @@ TEST_F(KX22Frame, AFullListSaysSoAndDeletingKeepsTheOtherSlots) {
     auto& select = dynamic_cast<TfrmSelect&>(dialog);
     for (int i = 0; i < select.cbxSelect->count(); ++i) offered << select.cbxSelect->itemText(i);
   };
-  frame->KeyEvent(KeyNote(0x3F));
+  frame->KeyEvent(KeyText(0x3F));
   EXPECT_EQ(offered, QStringList{"3"});
 }
 

@@ -1,6 +1,7 @@
 #include "editors/kx2x/kx22_config.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "editors/field_helpers.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kKeyPrefix = "<key>";
 constexpr std::size_t kKeyBytes = 6;
 constexpr std::size_t kKeySlots = TKX22Config::kKeySlots;
 
@@ -63,12 +63,13 @@ TKX22Data TKX22Config::Defaults() const {
 }
 
 std::optional<TKX22Config::TKeyOffer> TKX22Config::OfferKey(
-    const std::string& notification, const std::array<std::string, 14>& keys) {
-  const std::string_view text = notification;
-  if (!text.starts_with(kKeyPrefix) || text.size() < kKeyPrefix.size() + kKeyBytes)
-    return std::nullopt;
+    const std::string& key, const std::array<std::string, 14>& keys) {
+  // Only a whole key is offered: 12 hexadecimal digits, as the link decodes them.
+  if (!IsHexText(key, 2 * kKeyBytes)) return std::nullopt;
   TKeyOffer offer;
-  offer.Key = HexEncode(text.substr(kKeyPrefix.size(), kKeyBytes));
+  offer.Key = key;
+  // The slots hold upper-case digits.
+  for (char& c : offer.Key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const auto known = std::find(keys.begin(), keys.end(), offer.Key);
   if (known != keys.end()) {
     offer.KnownSlot = static_cast<int>(known - keys.begin());

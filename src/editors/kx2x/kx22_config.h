@@ -43,15 +43,15 @@ class TKX22Config : public TModelBase<TKX22Data>, public TKX2x {
   // Keys are stored through the frame, which asks the technician first
   // (OfferKey, then TakeKey).
 
-  // What a key notification asks for ("<key>" + the key's six bytes).
+  // What a key presented at the device asks for.
   struct TKeyOffer {
     std::string Key;         // 12 upper-case hexadecimal digits
     int KnownSlot = -1;      // the slot (0-13) that holds it already, or -1
     std::vector<int> Empty;  // empty slots (0-13), ascending, when not known
   };
-  // Nothing for a text that is not a key notification, or one with fewer than
-  // six bytes after "<key>" (ignored).
-  static std::optional<TKeyOffer> OfferKey(const std::string& notification,
+  // `key`: its six bytes as 12 upper-case hexadecimal digits (the link
+  // decodes the device's key frame). Nothing for anything else (ignored).
+  static std::optional<TKeyOffer> OfferKey(const std::string& key,
                                            const std::array<std::string, 14>& keys);
   // Stores `key` in slot `slot` (0-13).
   void TakeKey(int slot, const std::string& key);

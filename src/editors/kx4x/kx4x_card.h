@@ -8,7 +8,7 @@
 
 // Firmware 1.x, 2.x and 0.x (but "0.0", which is no firmware).
 constexpr bool Kx41Firmware(std::string_view sw) {
-  return StartsWith(sw, '1') || StartsWith(sw, '2') || (StartsWith(sw, '0') && sw != "0.0");
+  return StartsWith(sw, '1') || StartsWith(sw, '2') || (StartsWith(sw, '0') && !NoFirmware(sw));
 }
 // Firmware 3.x and 4.x.
 constexpr bool Kx42Firmware(std::string_view sw) {

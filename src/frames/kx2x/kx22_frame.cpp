@@ -112,8 +112,8 @@ void TfrmKX22::TakePendingEdit() {
   vtr1->TakePendingEdit();
 }
 
-void TfrmKX22::KeyEvent(const std::string& notification) {
-  const auto offer = TKX22Config::OfferKey(notification, FModel.Data().Keys);
+void TfrmKX22::KeyEvent(const std::string& key) {
+  const auto offer = TKX22Config::OfferKey(key, FModel.Data().Keys);
   if (!offer) return;
   if (offer->KnownSlot >= 0) {
     lstKeys->selectRow(offer->KnownSlot);

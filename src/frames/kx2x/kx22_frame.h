@@ -31,7 +31,7 @@ class TfrmKX22 : public TfrmKX2x {
 
   // A key notification: a known key selects its line; a new one is offered
   // the empty lines, or the technician learns that the list is full.
-  void KeyEvent(const std::string& notification) override;
+  void KeyEvent(const std::string& key) override;
   void btnKeyDeleteClick();
 
  protected:
