@@ -25,6 +25,7 @@
 #include "link/ring.h"
 #include "link/serial_port.h"
 #include "link/thread_com.h"
+#include "session/protocol.h"
 #include "sim/sim_device.h"
 #include "sim_rig.h"
 
@@ -92,7 +93,7 @@ void BM_FirmwareUpdate(benchmark::State& state) {
   const double floorMs = static_cast<double>(kBlocks) * (kAnswerDelayMs + kFollowUpMs) +
                          (frameBytes + static_cast<double>(kBlocks) * answerBytes) * kByteMs;
 
-  std::vector<std::string> chain{kFirmwareInitCommand};
+  std::vector<std::string> chain{FirmwareInitRequest()};
   chain.insert(chain.end(), file.Frames.begin(), file.Frames.end());
   double totalMs = 0;
   for (auto _ : state) {

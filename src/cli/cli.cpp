@@ -466,7 +466,7 @@ int Write(const TContext& c) {
 // --- flash ---------------------------------------------------------------
 
 // A wait for a frame of `bytes`: the usual wait plus its time on the wire at
-// 38400 baud, which the exchange thread spends writing it.
+// the device's baud rate, which the exchange thread spends writing it.
 std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes) {
   return usual + std::chrono::milliseconds((bytes * 10 * 1000 + kBaudRate - 1) / kBaudRate);
 }

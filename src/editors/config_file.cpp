@@ -245,7 +245,3 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
   return ReplaceFile(target, path, content, error);
 }
 #endif
-
-std::string ConfigWriteFrame(const std::string& image) {
-  return BinaryFrame("config", image);
-}

@@ -48,6 +48,3 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 // write is refused and left alone. False and a Russian `error` on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
 
-// The frame that writes a configuration image to the device:
-// "<config<#" + prefix + image + Crc8(image) + ">>".
-std::string ConfigWriteFrame(const std::string& image);

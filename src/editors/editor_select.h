@@ -18,7 +18,7 @@ struct TEditorChoice {
 };
 
 struct TVersions {
-  std::string Hw;  // "9.10"
+  std::string Hw;  // "9.3": major and minor joined by "."
   std::string Sw;  // "2.5"
 };
 

@@ -29,7 +29,7 @@ bool Content(std::string_view line, std::size_t at, std::string_view& content) {
   return true;
 }
 
-// "9.10.2.6" -> hardware "9.10", firmware "2.6": each of the four parts one
+// "9.3.2.6" -> hardware "9.3", firmware "2.6": each of the four parts one
 // or more digits.
 bool SplitVersion(std::string_view text, std::string& hw, std::string& sw) {
   std::size_t dots[3];

@@ -22,7 +22,7 @@ inline constexpr TFileLimit kFirmwareFileLimit{32 * 1024 * 1024, "файла п�
 // A firmware file as read, before it is held against a device.
 struct TFirmwareFile {
   bool HasVersion = false;  // a version line was found
-  std::string Hw;           // its hardware text ("9.10"), when HasVersion
+  std::string Hw;           // its hardware text ("9.3"), when HasVersion
   std::string Sw;           // the firmware version it brings ("2.6"), when HasVersion
   // One ready frame per firmware line, in file order:
   // "<fw<#" + EncodeLength7(n) + block + Crc8(block) + ">>".
@@ -42,7 +42,7 @@ TFirmwareFile ReadFirmwareFile(std::string_view text);
 
 // What stands against sending `file` to a device with hardware `deviceHw`
 // through a command queue with `freeSlots` free places, of which `reserved`
-// are needed besides the blocks ("<init<>>", a configuration write); empty
+// are needed besides the blocks (the update's start, a configuration write); empty
 // when nothing does. The hardware check comes first: a file for another
 // device is named so even when it has other faults.
 std::string FirmwareFileRefusal(const TFirmwareFile& file, const std::string& deviceHw,
@@ -55,6 +55,3 @@ inline constexpr char kFirmwareWriteError[] = "Ошибка записи ПО!";
 
 // "Смена прошивки с версии " + from + " на " + to
 std::string FirmwareChangeQuestion(const std::string& from, const std::string& to);
-
-// The command that starts an update, sent before the first block.
-inline constexpr char kFirmwareInitCommand[] = "<init<>>";

@@ -1,6 +1,5 @@
 #include "session/protocol.h"
 
-#include "editors/firmware_file.h"
 #include "link/codec.h"
 
 std::string VersionRequest() {
@@ -32,7 +31,7 @@ std::string GidWriteRequest(std::string_view gid) {
 }
 
 std::string FirmwareInitRequest() {
-  return kFirmwareInitCommand;
+  return TextFrame(kInitCommand, "");
 }
 
 std::string StatusEntry(std::string_view command, std::string_view status) {

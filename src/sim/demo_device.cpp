@@ -6,7 +6,7 @@
 
 namespace {
 
-// "9.10" -> 9, 10.
+// "X.Y" -> X, Y.
 bool Split(const std::string& version, std::uint8_t& major, std::uint8_t& minor) {
   const std::size_t dot = version.find('.');
   if (dot == std::string::npos) return false;

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                        сколько у редактора для этих версий; без редактора - 194)\n"
     "  --gid HEX12           GID, 12 шестнадцатеричных цифр (по умолчанию 000000000000)\n"
     "  --write-error ТЕКСТ   отклонять запись конфигурации с этим пояснением\n"
-    "  --unpaced             отвечать без задержки, а не со скоростью 38400 бод\n"
+    "  --unpaced             отвечать без задержки, а не со скоростью линии прибора\n"
     "  --silent              никогда не отвечать\n"
     "  --noise ТЕКСТ         посылать ТЕКСТ перед каждым ответом\n"
     "  --bursts N            делить ответы на N частей\n"
@@ -105,7 +105,7 @@ int ToInt(const std::string& option, const std::string& text, int low, int high)
        ", указано \"" + text + "\"");
 }
 
-// "9.10" -> major 9, minor 10.
+// "X.Y" -> major X, minor Y.
 void ToVersion(const std::string& option, const std::string& text, std::uint8_t& major,
                std::uint8_t& minor) {
   const auto dot = text.find('.');

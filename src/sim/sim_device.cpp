@@ -17,8 +17,8 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// One byte on the wire at 38400 baud: start bit, 8 data bits, stop bit.
-constexpr auto kByteTime = std::chrono::nanoseconds(10'000'000'000LL / 38400);
+// One byte on the wire at the device's rate: start bit, 8 data bits, stop bit.
+constexpr auto kByteTime = std::chrono::nanoseconds(10'000'000'000LL / kBaudRate);
 // Paced output goes out in small pieces so that a reader sees a steady trickle,
 // as from a USB serial adapter, rather than one lump per answer.
 constexpr std::size_t kPacedChunk = 8;
@@ -336,7 +336,7 @@ struct TSimDevice::TImpl {
   }
 
   // Writes the response in `bursts` pieces with `gapMs` of silence between
-  // them, paced like a 38400-baud line when asked. False when it was cut off.
+  // them, paced like the device's line when asked. False when it was cut off.
   bool Send(const std::string& response, int bursts, int gapMs, bool paced) {
     const std::size_t size = response.size();
     std::size_t sent = 0;

@@ -30,7 +30,7 @@ struct TSimOptions {
                                             // (at most kMaxSimImage bytes)
   std::string Gid = std::string(6, '\0');   // 6 bytes, most significant first
   std::string WriteError;                   // non-empty: configuration writes are refused with it
-  bool Paced = true;                        // send at the pace of 38400 baud (about 0.26 ms a byte)
+  bool Paced = true;                        // send at the device's pace (about 0.26 ms a byte)
   int AnswerDelayMs = 2;                    // device's think time before it answers
   // Keys (six bytes each) presented once the client first logs in, as a
   // technician would at the reader: each rides after one answer, from the

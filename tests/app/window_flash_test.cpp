@@ -17,6 +17,7 @@
 #include "firmware_chain_cases.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
+#include "session/protocol.h"
 #include "sim/sim_device.h"
 #include "ui/flash_dialog.h"
 #include "window_helpers.h"
@@ -211,7 +212,7 @@ TEST_F(WindowFlashTest, ARefusedBlockStopsTheUpdateAndLogsInAgain) {
 
 TEST_F(WindowFlashTest, TheConfigurationFollowsTheFirmwareWhenChosen) {
   Start(3);
-  const std::string expected = ConfigWriteFrame(FWindow->Config()->ToDevice());
+  const std::string expected = ConfigWriteRequest(FWindow->Config()->ToDevice());
   Flash(Write("plain.dmp", FwLine(Block(8, 1)) + FwLine(Block(8, 2))), true);
   ASSERT_TRUE(FSending);
   EXPECT_TRUE(FPrompts.Texts("confirm").empty());  // no version line, no question

@@ -22,6 +22,7 @@
 #include "link/codec.h"
 #include "link/exchange_log.h"
 #include "recording_prompts.h"
+#include "session/protocol.h"
 #include "sim/sim_device.h"
 #include "ui/editor_frame.h"
 #include "ui/event_code_list.h"
@@ -301,7 +302,7 @@ TEST_F(WindowSimTest, ReadsAndWritesTheConfiguration) {
   ASSERT_TRUE(WaitUntil([&] { return FPrompts.Texts("plain").size() == 2; }));
   EXPECT_EQ(FPrompts.Texts("plain")[1], U("Конфигурация записана успешно!"));
   EXPECT_EQ(FSim->LastWrittenImage(), image);
-  EXPECT_EQ(Count(FSim->Requests(), ConfigWriteFrame(image)), 1);
+  EXPECT_EQ(Count(FSim->Requests(), ConfigWriteRequest(image)), 1);
 
   FSim->SetWriteError("7");
   FWindow->btnConfigSave->click();

@@ -31,6 +31,7 @@
 #include "firmware_chain_cases.h"
 #include "link/codec.h"
 #include "pty.h"
+#include "session/protocol.h"
 #include "sim/sim_device.h"
 
 extern char** environ;
@@ -1063,7 +1064,7 @@ TEST_F(CliTest, FlashAsksBeforeChangingTheFirmwareAndCompletesTheUpdate) {
       EXPECT_EQ(sim.FirmwareUpdates(), 0u);
       continue;
     }
-    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+    std::vector<std::string> expected{"<login<9072>>", FirmwareInitRequest()};
     for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
     EXPECT_EQ(Commands(sim), expected);
     EXPECT_EQ(sim.FirmwareUpdates(), 1u);
@@ -1165,9 +1166,9 @@ TEST_F(CliTest, FlashWritesTheConfigurationAfterTheBlocks) {
     TSimDevice sim(options);
     const TRun run = RunTool({"flash", "-p", sim.Path(), "-y", "--config",
                               Fixture("kx41_full.cfg").string(), file.string()});
-    std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+    std::vector<std::string> expected{"<login<9072>>", FirmwareInitRequest()};
     for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
-    expected.push_back(ConfigWriteFrame(image));
+    expected.push_back(ConfigWriteRequest(image));
     EXPECT_EQ(Commands(sim), expected);
     EXPECT_EQ(sim.FirmwareUpdates(), 1u);
     const std::size_t written = run.Err.find(kFirmwareWritten);
@@ -1320,7 +1321,7 @@ TEST_F(CliTest, FlashIsNotMisledByAnUnansweredPollBeforeIt) {
   std::vector<std::string> sent;
   for (const std::string& c : device.Commands())
     if (c != "<version<?>>") sent.push_back(c);
-  std::vector<std::string> expected{"<login<9072>>", kFirmwareInitCommand};
+  std::vector<std::string> expected{"<login<9072>>", FirmwareInitRequest()};
   for (const std::string& frame : Frames(blocks)) expected.push_back(frame);
   EXPECT_EQ(sent, expected);
 }

@@ -236,14 +236,6 @@ TEST(File, ReadWholeFileReportsFailures) {
   EXPECT_EQ(Slurp(dir / "big"), big);
 }
 
-TEST(File, ConfigWriteFrame) {
-  EXPECT_EQ(ConfigWriteFrame("\x01\x02\x03"s), "<config<#\x04\x01\x02\x03\x3F>>"s);
-  const std::string frame = ConfigWriteFrame(std::string(127, '\x00'));
-  EXPECT_EQ(frame.substr(0, 11), "<config<#\x80\x01"s);
-  EXPECT_EQ(frame.size(), 9 + 2 + 128 + 2);
-  EXPECT_EQ(frame.substr(frame.size() - 2), ">>");
-}
-
 // The object itself is level one; the limit is far above the two levels real
 // files have, and text past it is refused whole.
 TEST(File, ParseFileJsonRefusesNestingPastTheLimit) {

@@ -9,6 +9,7 @@
 #include "link/codec.h"
 #include "link/ring.h"
 #include "link/thread_com.h"
+#include "session/device_link.h"
 #include "session/dialogue.h"
 #include "session/firmware_update.h"
 #include "session/outcome.h"
@@ -140,3 +141,46 @@ TEST(FirmwareUpdate, ConfigurationAcrossAFirmwareChange) {
 }
 
 }  // namespace
+
+TEST(Protocol, ConfigWriteRequestFramesTheImage) {
+  EXPECT_EQ(ConfigWriteRequest("\x01\x02\x03"s), "<config<#\x04\x01\x02\x03\x3F>>"s);
+  const std::string frame = ConfigWriteRequest(std::string(127, '\x00'));
+  EXPECT_EQ(frame.substr(0, 11), "<config<#\x80\x01"s);
+  EXPECT_EQ(frame.size(), 9 + 2 + 128 + 2);
+  EXPECT_EQ(frame.substr(frame.size() - 2), ">>");
+}
+
+
+// The link's decoding: a key frame to its digits, a GID answer to its
+// hexadecimal (a cut one refused with the count), and whether a file fits.
+TEST(DeviceLink, KeysGidsAndFilesAreReadOnce) {
+  EXPECT_EQ(KeyOfFrame("<key>\x12\x34\x56\x78\x9A\xBC"s), "123456789ABC");
+  EXPECT_EQ(KeyOfFrame("<key>\x12\x34\x56\x78\x9A\xBC\xFF>>"s), "123456789ABC");
+  EXPECT_EQ(KeyOfFrame("<key>\x12\x34\x56\x78\x9A"s), std::nullopt);
+  EXPECT_EQ(KeyOfFrame("<ok>\x12\x34\x56\x78\x9A\xBC"s), std::nullopt);
+  EXPECT_EQ(KeyOfFrame(""), std::nullopt);
+
+  std::string problem;
+  EXPECT_EQ(GidOfReply("\x03\x0B\x00\x00\x00\x01"s, &problem), "030B00000001");
+  EXPECT_EQ(GidOfReply("\x03\x0B\x00\x00\x00\x01\x77"s), "030B00000001");
+  EXPECT_EQ(GidOfReply("\x03\x0B\x00"s, &problem), std::nullopt);
+  EXPECT_EQ(problem, "Прибор сообщил GID не полностью: 3 байта из 6.");
+  EXPECT_TRUE(IsBlankGid("000000000000"));
+  EXPECT_FALSE(IsBlankGid("000000000001"));
+
+  const struct {
+    TVersions File, Device;
+    TFileFit Fit;
+  } cases[] = {
+      {{"9.3", "2.5"}, {"9.3", "2.5"}, TFileFit::Fits},
+      {{"9.3", "2.5"}, {"9.3", "0.0"}, TFileFit::Fits},  // a device without firmware takes any
+      {{"9.3", "2.5"}, {"9.3", "2.6"}, TFileFit::OtherFirmware},
+      {{"9.3", "2.5"}, {"9.10", "2.5"}, TFileFit::OtherDevice},
+      {{"9.3", "0.0"}, {"7.5", "0.0"}, TFileFit::OtherDevice},
+      {{"", "2.5"}, {"9.3", "2.5"}, TFileFit::BadFile},
+      {{"9.3", ""}, {"9.3", "2.5"}, TFileFit::BadFile},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FileFit(c.File, c.Device), c.Fit) << c.File.Hw << "/" << c.File.Sw << " on "
+                                                 << c.Device.Hw << "/" << c.Device.Sw;
+}
