@@ -18,6 +18,7 @@
 #include "editors/config_file.h"
 #include "editors/kx_config.h"
 #include "recording_prompts.h"
+#include "sim_window.h"
 #include "sim/sim_device.h"
 #include "ui/flash_dialog.h"
 #include "ui/login_dialog.h"
@@ -35,18 +36,8 @@ std::string ReadAll(const QString& path) {
   return file.readAll().toStdString();
 }
 
-class WindowLinkTest : public ::testing::Test {
+class WindowLinkTest : public TSimWindowTest {
  protected:
-  void Start(TSimOptions options = {}, TEditorFactory factory = {}) {
-    FSim = std::make_unique<TSimDevice>(options);
-    FPorts = {FSim->Path()};
-    FWindow = std::make_unique<TfrmMain>(
-        &FPrompts, [this] { return FPorts; }, std::move(factory));
-  }
-  void ConnectAndLogIn() {
-    FWindow->btnConnect->click();
-    ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
-  }
   // A firmware file of `blocks` small blocks that names no version (no question).
   QString FirmwareFile(int blocks) {
     std::string text;
@@ -89,10 +80,6 @@ class WindowLinkTest : public ::testing::Test {
   }
 
   QTemporaryDir FDir;
-  std::unique_ptr<TSimDevice> FSim;
-  std::vector<std::string> FPorts;
-  TRecordingPrompts FPrompts;
-  std::unique_ptr<TfrmMain> FWindow;
   int FSheets = 0;
 };
 

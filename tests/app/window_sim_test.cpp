@@ -22,6 +22,7 @@
 #include "link/codec.h"
 #include "link/exchange_log.h"
 #include "recording_prompts.h"
+#include "sim_window.h"
 #include "session/protocol.h"
 #include "sim/sim_device.h"
 #include "ui/editor_frame.h"
@@ -36,18 +37,8 @@ QString U(const char* text) {
   return QString::fromUtf8(text);
 }
 
-class WindowSimTest : public ::testing::Test {
+class WindowSimTest : public TSimWindowTest {
  protected:
-  void Start(TSimOptions options = {}, TEditorFactory factory = {}) {
-    FSim = std::make_unique<TSimDevice>(options);
-    FPorts = {FSim->Path()};
-    FWindow = std::make_unique<TfrmMain>(
-        &FPrompts, [this] { return FPorts; }, std::move(factory));
-  }
-  void ConnectAndLogIn() {
-    FWindow->btnConnect->click();
-    ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
-  }
   long Logins(const char* password) {
     return Count(FSim->Requests(), std::string("<login<") + password + ">>");
   }
@@ -61,10 +52,6 @@ class WindowSimTest : public ::testing::Test {
     EXPECT_EQ(FWindow->btnUsb->isEnabled(), FWindow->LinkState() == lsDisconnected);
   }
 
-  std::unique_ptr<TSimDevice> FSim;
-  std::vector<std::string> FPorts;
-  TRecordingPrompts FPrompts;
-  std::unique_ptr<TfrmMain> FWindow;
 };
 
 TEST_F(WindowSimTest, TheDefaultPasswordLogsInWithoutTheDialog) {
