@@ -665,6 +665,8 @@ void TfrmMain::DispatchReply(const std::string& reply) {
 }
 
 void TfrmMain::StepEnded(const TOutcome& outcome, bool asked) {
+  // The status line says how the step ended before any box about it does.
+  UpdateStatus();
   // Firmware steps are the update's (FirmwareAdvanced); steps a failed
   // chain dropped were never sent and are said with it.
   if (outcome.Kind == TOutcomeKind::NotSent || outcome.Step == TStep::FirmwareInit ||
@@ -982,9 +984,8 @@ QString TfrmMain::StatusText() const {
   if (state != lsDisconnected) parts << (IsDemo() ? U(txt::SourceDemo) : U(FLink.Identity().Port));
   if (state != lsDisconnected && !FLink.Identity().Versions.Hw.empty()) {
     const TVersions& v = FLink.Identity().Versions;
-    QString device = U(::DeviceTitle(v.Hw, v.Sw)).simplified();
-    if (!FLink.Identity().Gid.empty()) device += " GID " + U(FLink.Identity().Gid);
-    parts << device;
+    // The title without the firmware ("0.0" names none), which follows in short.
+    parts << U(::DeviceTitle(v.Hw, "0.0")).simplified() + U(", ПО ") + U(v.Sw);
   }
   switch (state) {
     case lsDisconnected:
@@ -1010,18 +1011,25 @@ QString TfrmMain::StatusText() const {
   if (running != TOperation::None && running != TOperation::Flash) {
     parts << U(OperationName(running)) + U("…");
   } else if (const TOperationRecord& last = FLink.LastOperation();
-             last.Operation != TOperation::None) {
+             last.Operation != TOperation::None && running == TOperation::None) {
     const QDateTime when = QDateTime::fromSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::seconds>(last.Time.time_since_epoch()).count());
+    // The first line of the message, without its closing mark: a comma follows.
     QString outcome = last.Ok ? U("успешно") : U(last.Text).section('\n', 0, 0);
+    while (outcome.endsWith('.') || outcome.endsWith('!') || outcome.endsWith(' '))
+      outcome.chop(1);
     parts << U(OperationName(last.Operation)) + ": " + outcome + ", " + when.toString("HH:mm:ss");
   }
-  return parts.join(U("  ·  "));
+  return parts.join(U(" · "));
 }
 
 void TfrmMain::UpdateStatus() {
+  // A line too long for the strip loses its end, and is whole in the tooltip.
   const QString text = StatusText();
-  if (lblStatus->text() != text) lblStatus->setText(text);
+  const int room = lblStatus->contentsRect().width() - 4;
+  const QString shown = lblStatus->fontMetrics().elidedText(text, Qt::ElideRight, room);
+  if (lblStatus->text() != shown) lblStatus->setText(shown);
+  lblStatus->setToolTip(shown == text ? QString() : text);
 }
 
 std::string TfrmMain::SaveTarget(const char* title, const char* filter, const char* suffix,

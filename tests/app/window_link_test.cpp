@@ -225,7 +225,7 @@ TEST_F(WindowLinkTest, TheStatusLineSaysWhatTheLinkIsDoing) {
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsAwaitingLogin; }));
   ASSERT_TRUE(WaitUntil([&] { return FWindow->lblStatus->text().contains(U("Вход")); }));
   EXPECT_TRUE(FWindow->lblStatus->text().contains(U(FSim->Path().c_str())));
-  EXPECT_TRUE(FWindow->lblStatus->text().contains(U("KX-41 v 9.3 FirmWare v 2.5")))
+  EXPECT_TRUE(FWindow->lblStatus->text().contains(U("KX-41 v 9.3, ПО 2.5")))
       << FWindow->lblStatus->text().toStdString();
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LoginDialog() && FWindow->LoginDialog()->isVisible(); }));
   FWindow->SendLogin("1234");
@@ -237,8 +237,8 @@ TEST_F(WindowLinkTest, TheStatusLineSaysWhatTheLinkIsDoing) {
   FSim->SetWriteError("7");
   FWindow->btnConfigSave->click();
   ASSERT_TRUE(WaitUntil([&] {
-    return FWindow->lblStatus->text().contains(U("Запись конфигурации: Ошибка записи конфигурации 7"));
-  })) << FWindow->lblStatus->text().toStdString();
+    return FWindow->StatusText().contains(U("Запись конфигурации: Ошибка записи конфигурации 7"));
+  })) << FWindow->StatusText().toStdString();
 }
 
 // The sheet's GID and source are the configuration's: a GID written into a
