@@ -299,6 +299,12 @@ TEST_F(WindowLinkTest, TheSheetNamesTheConfigurationsOwnGidAndSource) {
   EXPECT_EQ(sheet.find("030B00000001"), std::string::npos);
   EXPECT_NE(sheet.find(cfg.toStdString()), std::string::npos);
   EXPECT_EQ(sheet.find("изменена"), std::string::npos);
+  // Edited since it was opened: the sheet says so.
+  std::ifstream fixture(std::string(TW_FIXTURES_DIR) + "/kx41_full.cfg", std::ios::binary);
+  ASSERT_TRUE(FWindow->Config()->FromJson(
+      std::string(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>())));
+  sheet = Sheet();
+  EXPECT_NE(sheet.find(cfg.toStdString() + "; изменена в программе после этого"), std::string::npos);
 }
 
 }  // namespace
