@@ -1,6 +1,7 @@
-// TfrmMain: the main window and connection controller. It owns the port, the
-// exchange thread, the three queues and the current editor frame, runs the
-// 200 ms reply dispatcher and shows every message through IPrompts.
+// TfrmMain: the main window. It holds the device link and the current editor
+// frame, shows what the link says (the buttons of each link state, the
+// title, the status line, every message through IPrompts) and asks the link
+// for what the technician asks of the device.
 #pragma once
 
 #include <QIcon>
