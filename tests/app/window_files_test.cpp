@@ -463,6 +463,13 @@ TEST_F(WindowFilesTest, GidReportsReplaceTheShownGidAndProposalsFollowTheLastOne
 
   FWindow->DispatchReply("<producer><error>");
   EXPECT_EQ(FPrompts.Texts("plain"), std::vector<QString>{U("Ошибка записи GID!")});
+
+  // A cut answer is no GID: said, the shown one goes, and nothing is proposed over it.
+  FWindow->DispatchReply(std::string("<producer><producer>") + "\x01\x02");
+  EXPECT_EQ(FPrompts.Texts("error"),
+            std::vector<QString>{U("Прибор сообщил GID не полностью: 2 байта из 6.")});
+  EXPECT_EQ(FWindow->lblVersion->text(), U("KX-41 v 9.10    FirmWare v 2.5"));
+  EXPECT_EQ(proposals.size(), 2u);
 }
 
 // The configuration sheet: a PDF from Qt's writer read back with pdftotext,
