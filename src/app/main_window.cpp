@@ -6,9 +6,9 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFrame>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QIcon>
@@ -33,8 +33,8 @@
 #include "editors/editor_select.h"
 #include "editors/firmware_file.h"
 #include "editors/kx_config.h"
-#include "editors/model_cards.h"
 #include "editors/model_card.h"
+#include "editors/model_cards.h"
 #include "link/codec.h"
 #include "link/exchange_log.h"
 #include "registry/frame_registry.h"
@@ -124,7 +124,6 @@ QString U(const char* text) {
 QString U(const std::string& text) {
   return QString::fromStdString(text);
 }
-
 
 // A panel button: picture on the left, its text left-aligned beside it and
 // wrapped onto a second line when it does not fit.
@@ -542,9 +541,9 @@ bool TfrmMain::MayAbandonUpdate(const char* question) {
   const TFirmwareUpdate* update = FLink.Update();
   if (!FLink.Updating() || update == nullptr) return true;
   TTickPause pause(*this);
-  return FPrompts->Confirm(U(txt::FlashRunningCaption),
-                           U(txt::FlashRunning).arg(update->Acknowledged()).arg(update->Blocks()) +
-                               U(question));
+  return FPrompts->Confirm(
+      U(txt::FlashRunningCaption),
+      U(txt::FlashRunning).arg(update->Acknowledged()).arg(update->Blocks()) + U(question));
 }
 
 void TfrmMain::Disconnect(bool updateAsked) {
@@ -678,9 +677,9 @@ void TfrmMain::StepEnded(const TOutcome& outcome, bool asked) {
     const TOperation operation = OperationOf(outcome.Step);
     if (asked && operation != TOperation::None && operation != TOperation::Flash) {
       TTickPause pause(*this);
-      FPrompts->Error(U(OperationName(operation)), U(kNoAnswerText) + U(": ") +
-                                                       U(OperationName(operation)).toLower() +
-                                                       U(" не выполнено."));
+      FPrompts->Error(
+          U(OperationName(operation)),
+          U(kNoAnswerText) + U(": ") + U(OperationName(operation)).toLower() + U(" не выполнено."));
     }
     return;
   }
@@ -971,8 +970,8 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
   }
   // The configuration now comes from this device, read now.
   const QString port = IsDemo() ? U(txt::SourceDemo) : U(FLink.Identity().Port);
-  FOrigin.Source = U(txt::SourceRead).arg(
-      port, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
+  FOrigin.Source =
+      U(txt::SourceRead).arg(port, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
   FOrigin.Gid = FLink.Identity().Gid;
   FPrompts->Plain(U(kConfigReadText));
   FSavedJson = FCleanJson = FConfig->ToJson();
@@ -1016,8 +1015,7 @@ QString TfrmMain::StatusText() const {
         std::chrono::duration_cast<std::chrono::seconds>(last.Time.time_since_epoch()).count());
     // The first line of the message, without its closing mark: a comma follows.
     QString outcome = last.Ok ? U("успешно") : U(last.Text).section('\n', 0, 0);
-    while (outcome.endsWith('.') || outcome.endsWith('!') || outcome.endsWith(' '))
-      outcome.chop(1);
+    while (outcome.endsWith('.') || outcome.endsWith('!') || outcome.endsWith(' ')) outcome.chop(1);
     parts << U(OperationName(last.Operation)) + ": " + outcome + ", " + when.toString("HH:mm:ss");
   }
   return parts.join(U(" · "));

@@ -127,8 +127,8 @@ class TfrmMain : public QWidget, private ILinkEvents {
 
   // Where the configuration in the editor came from, as the sheet names it.
   struct TOrigin {
-    QString Source;    // the file, or "<port>, прочитана <time>"; empty when unknown
-    std::string Gid;   // the GID of the device it was read from; empty when none
+    QString Source;   // the file, or "<port>, прочитана <time>"; empty when unknown
+    std::string Gid;  // the GID of the device it was read from; empty when none
   };
   const TOrigin& Origin() const { return FOrigin; }
   // The sheet's head for the configuration in the editor (empty Model when

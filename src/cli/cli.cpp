@@ -410,8 +410,8 @@ int Report(const TContext& c) {
   head.Hw = versions.Hw;
   head.Sw = versions.Sw;
   head.Date = LocalNow();
-  WriteOutput(c, ReportHtml(head, ReportRows(CardOf(kind)->Captions(), *model,
-                                             c.Options.ShowSecrets)));
+  WriteOutput(
+      c, ReportHtml(head, ReportRows(CardOf(kind)->Captions(), *model, c.Options.ShowSecrets)));
   return kExitOk;
 }
 
@@ -597,9 +597,11 @@ int Flash(const TContext& c) {
   // version request after the blocks: the window's idle poll asks it; here,
   // with no polls, it is asked once the whole chain has gone through. After
   // a failed step it is not asked: nothing more is sent.
-  TFirmwareUpdate update(firmware.Frames, configFrame);
-  if (!session.Chain(update.Chain()))
+  TDeviceLink& link = session.Link();
+  if (!link.StartFirmware(firmware.Frames, configFrame))
     throw TCliFailure(kExitBadInput, "В очереди команд нет места для обновления прошивки.");
+  // The link follows the update as its answers come; this only waits for them.
+  const TFirmwareUpdate& update = *link.Update();
   // Only the version request's sending matters: the device may be
   // restarting and not answer.
   auto completeUpdate = [&session] { session.Run(TStep::Version, VersionRequest()); };
@@ -607,12 +609,15 @@ int Flash(const TContext& c) {
   const std::size_t blocks = update.Blocks();
   TFlashProgress progress(c.Err, c.ErrIsTerminal, blocks);
   progress.Show(0);
-  TOutcome outcome = session.NextOutcome(TDeviceSession::kCommandWait);
-  while (update.Take(outcome) == TFirmwareUpdate::TState::Running) {
-    if (outcome.Step == TStep::FirmwareBlock) progress.Show(update.Acknowledged());
+  std::chrono::milliseconds wait = TDeviceSession::kCommandWait;
+  while (link.Updating()) {
+    const TOutcome outcome = session.NextOutcome(wait);
+    // Nothing came in time: the device has fallen silent.
+    if (outcome.Step == TStep::None && outcome.Kind == TOutcomeKind::NoAnswer) link.GiveUpUpdate();
+    if (outcome.Step == TStep::FirmwareBlock && link.Updating())
+      progress.Show(update.Acknowledged());
     const std::size_t next = std::min(update.Acknowledged(), blocks - 1);
-    outcome =
-        session.NextOutcome(LineWait(TDeviceSession::kCommandWait, firmware.Frames[next].size()));
+    wait = LineWait(TDeviceSession::kCommandWait, firmware.Frames[next].size());
   }
   progress.Show(update.Acknowledged());
   progress.Finish();

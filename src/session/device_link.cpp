@@ -140,8 +140,7 @@ void TDeviceLink::SetLinkState(TLinkState state) {
       // factory password again in the window; the command line keeps its own.
       if (FMode == TMode::Watch) FLoginPassword = kDefaultPassword;
       Queue(TStep::Login, LoginRequest(FLoginPassword));
-    } else if (state == lsLoggedIn && FMode == TMode::Watch &&
-               KeepsGid(FIdentity.Versions.Hw)) {
+    } else if (state == lsLoggedIn && FMode == TMode::Watch && KeepsGid(FIdentity.Versions.Hw)) {
       ReadGid();
     }
   }
@@ -156,11 +155,6 @@ bool TDeviceLink::Queue(TStep step, const std::string& frame) {
 
 bool TDeviceLink::Ask(TStep step, const std::string& frame) {
   return Queue(step, frame);
-}
-
-bool TDeviceLink::AskChain(const std::vector<TAsk>& steps) {
-  if (!FDialogue || FState == lsUpdating) return false;
-  return FDialogue->AskChain(steps);
 }
 
 bool TDeviceLink::Login(const std::string& passwordBytes) {
@@ -350,9 +344,13 @@ void TDeviceLink::OnFirmware(const TOutcome& outcome) {
     // editor.
     AskVersion();
   } else {
-    FState = lsLoggedIn;
+    SetLinkState(lsLoggedIn);
   }
   FEvents.FirmwareAdvanced(*FUpdate);
+}
+
+void TDeviceLink::GiveUpUpdate() {
+  if (FState == lsUpdating) OnFirmware(TOutcome{});
 }
 
 bool TDeviceLink::CheckPort(const std::vector<std::string>& ports) {

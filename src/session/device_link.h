@@ -142,9 +142,10 @@ class TDeviceLink {
   bool StartFirmware(std::vector<std::string> blocks, std::string configFrame = {});
   // Any other step (the command line's own waits).
   bool Ask(TStep step, const std::string& frame);
-  // Steps sent back to back, the first that fails ending them (TDialogue::AskChain).
-  bool AskChain(const std::vector<TAsk>& steps);
 
+  // The device stopped answering in the middle of the update: it has failed
+  // (for a caller whose own wait ran out).
+  void GiveUpUpdate();
   // The update under way, or the last one of this connection; null before one.
   const TFirmwareUpdate* Update() const { return FUpdate.get(); }
   bool Updating() const { return FState == lsUpdating; }

@@ -21,9 +21,9 @@ TDeviceSession::TDeviceSession(const std::string& port, const std::string& passw
   std::string reason;
   if (!FLink.Open(port, reason, FLog.get())) {
     // The reason names the port; without one, the path does.
-    throw TLinkFailure(TLinkFailure::TKind::Port,
-                       std::string(kPortOpenErrorText) + " " +
-                           (reason.empty() ? PortDevicePath(port) : reason));
+    throw TLinkFailure(
+        TLinkFailure::TKind::Port,
+        std::string(kPortOpenErrorText) + " " + (reason.empty() ? PortDevicePath(port) : reason));
   }
 }
 
@@ -81,10 +81,6 @@ TOutcome TDeviceSession::Run(TStep step, const std::string& frame,
 
 std::size_t TDeviceSession::FreeSlots() const {
   return FLink.FreeSlots();
-}
-
-bool TDeviceSession::Chain(const std::vector<TAsk>& steps) {
-  return FLink.AskChain(steps);
 }
 
 TOutcome TDeviceSession::NextOutcome(std::chrono::milliseconds limit) {

@@ -22,8 +22,7 @@
 class TLinkFailure : public std::runtime_error {
  public:
   enum class TKind { Log, Port };
-  TLinkFailure(TKind kind, const std::string& message)
-      : std::runtime_error(message), FKind(kind) {}
+  TLinkFailure(TKind kind, const std::string& message) : std::runtime_error(message), FKind(kind) {}
   TKind Kind() const { return FKind; }
 
  private:
@@ -59,14 +58,12 @@ class TDeviceSession : private ILinkEvents {
   TOutcome Login();
 
   // Asks one step and waits for its outcome (NoAnswer when the wait runs out).
-  TOutcome Run(TStep step, const std::string& frame, std::chrono::milliseconds limit = kCommandWait);
+  TOutcome Run(TStep step, const std::string& frame,
+               std::chrono::milliseconds limit = kCommandWait);
 
   // Places left in the command queue now.
   std::size_t FreeSlots() const;
 
-  // Queues a chain (TDialogue::AskChain); false when the queue lacks room.
-  // Its outcomes are then taken one by one with NextOutcome.
-  bool Chain(const std::vector<TAsk>& steps);
   // The outcome of the next step asked, in order, the steps dropped behind
   // a failed one included (NotSent); NoAnswer when nothing came in time.
   TOutcome NextOutcome(std::chrono::milliseconds limit);

@@ -18,8 +18,8 @@
 #include "editors/config_file.h"
 #include "editors/firmware_file.h"
 #include "editors/kx_config.h"
-#include "session/protocol.h"
 #include "session/firmware_converter.h"
+#include "session/protocol.h"
 #include "ui/dialog_parts.h"
 #include "ui/prompts.h"
 

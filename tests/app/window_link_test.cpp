@@ -18,8 +18,8 @@
 #include "editors/config_file.h"
 #include "editors/kx_config.h"
 #include "recording_prompts.h"
-#include "sim_window.h"
 #include "sim/sim_device.h"
+#include "sim_window.h"
 #include "ui/flash_dialog.h"
 #include "ui/login_dialog.h"
 #include "window_helpers.h"
@@ -122,7 +122,8 @@ TEST_F(WindowLinkTest, AnUpdateCannotBeLeftByAccidentFromItsDialog) {
   EXPECT_TRUE(FWindow->lblStatus->text().contains(U("Запись прошивки: передано")))
       << FWindow->lblStatus->text().toStdString();
 
-  ASSERT_TRUE(WaitUntil([&] { return FPrompts.Shown("information", U("Прошивка записана успешно!")); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("information", U("Прошивка записана успешно!")); }));
   EXPECT_EQ(FSim->FirmwareUpdates(), 1u);
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
   EXPECT_TRUE(FPrompts.Texts("error").empty());
@@ -145,7 +146,8 @@ TEST_F(WindowLinkTest, DisconnectAndCloseAskWhileAnUpdateRunsWithoutItsDialog) {
       << asked[1].toStdString();
   EXPECT_TRUE(asked[2].contains(U("передано")) && asked[2].contains(U("закрыть программу")))
       << asked[2].toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return FPrompts.Shown("information", U("Прошивка записана успешно!")); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("information", U("Прошивка записана успешно!")); }));
   EXPECT_EQ(FSim->FirmwareUpdates(), 1u);
 }
 
@@ -227,7 +229,8 @@ TEST_F(WindowLinkTest, TheStatusLineSaysWhatTheLinkIsDoing) {
   EXPECT_TRUE(FWindow->lblStatus->text().contains(U(FSim->Path().c_str())));
   EXPECT_TRUE(FWindow->lblStatus->text().contains(U("KX-41 v 9.3, ПО 2.5")))
       << FWindow->lblStatus->text().toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return FWindow->LoginDialog() && FWindow->LoginDialog()->isVisible(); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return FWindow->LoginDialog() && FWindow->LoginDialog()->isVisible(); }));
   FWindow->SendLogin("1234");
   ASSERT_TRUE(WaitUntil([&] { return FWindow->LinkState() == lsLoggedIn; }));
   EXPECT_TRUE(FWindow->lblStatus->text().contains(U("На связи")));
@@ -253,7 +256,8 @@ TEST_F(WindowLinkTest, TheSheetNamesTheConfigurationsOwnGidAndSource) {
   ASSERT_TRUE(WaitUntil([&] { return FWindow->lblVersion->text().contains("GID 030B00000001"); }));
   FPrompts.OnExec = nullptr;
   FWindow->btnConfigRead->click();
-  ASSERT_TRUE(WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация прочитана успешно!")); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return FPrompts.Shown("plain", U("Конфигурация прочитана успешно!")); }));
   std::string sheet = Sheet();
   EXPECT_NE(sheet.find("030B00000001"), std::string::npos);
   EXPECT_NE(sheet.find(FSim->Path() + ", прочитана "), std::string::npos);
@@ -279,8 +283,9 @@ TEST_F(WindowLinkTest, TheSheetNamesTheConfigurationsOwnGidAndSource) {
   EXPECT_EQ(sheet.find(FSim->Path()), std::string::npos);
   FWindow->btnConfigRead->click();
   ASSERT_TRUE(WaitUntil([&] { return other->ConfirmedReads() == 1; }));
-  ASSERT_TRUE(WaitUntil(
-      [&] { return std::ranges::count(FPrompts.Texts("plain"), U("Конфигурация прочитана успешно!")) == 2; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::ranges::count(FPrompts.Texts("plain"), U("Конфигурация прочитана успешно!")) == 2;
+  }));
   sheet = Sheet();
   EXPECT_EQ(sheet.find("GID"), std::string::npos);
   EXPECT_NE(sheet.find(other->Path() + ", прочитана "), std::string::npos);
@@ -304,7 +309,8 @@ TEST_F(WindowLinkTest, TheSheetNamesTheConfigurationsOwnGidAndSource) {
   ASSERT_TRUE(FWindow->Config()->FromJson(
       std::string(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>())));
   sheet = Sheet();
-  EXPECT_NE(sheet.find(cfg.toStdString() + "; изменена в программе после этого"), std::string::npos);
+  EXPECT_NE(sheet.find(cfg.toStdString() + "; изменена в программе после этого"),
+            std::string::npos);
 }
 
 }  // namespace

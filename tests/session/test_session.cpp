@@ -37,7 +37,8 @@ TEST(Outcome, EachStepSucceedsOnlyOnItsOwnAnswer) {
       {TStep::ConfigWrite, "<config><config>ab", TOutcomeKind::Refused, "<config>ab"},
       {TStep::ConfigRead, "<config><ok>", TOutcomeKind::Refused, "<ok>"},
       {TStep::ConfigRead, "<config><config>\0\x01"s, TOutcomeKind::Data, "\0\x01"s},
-      {TStep::Version, "<version><version>\x05\x02\x03\x09", TOutcomeKind::Data, "\x05\x02\x03\x09"},
+      {TStep::Version, "<version><version>\x05\x02\x03\x09", TOutcomeKind::Data,
+       "\x05\x02\x03\x09"},
       {TStep::Version, "<version><version>\x05\x02", TOutcomeKind::Malformed, "\x05\x02"},
       {TStep::GidRead, "<producer><producer>123456", TOutcomeKind::Data, "123456"},
       {TStep::FirmwareBlock, "<fw><ok>", TOutcomeKind::Ok, ""},
@@ -150,7 +151,6 @@ TEST(Protocol, ConfigWriteRequestFramesTheImage) {
   EXPECT_EQ(frame.substr(frame.size() - 2), ">>");
 }
 
-
 // The link's decoding: a key frame to its digits, a GID answer to its
 // hexadecimal (a cut one refused with the count), and whether a file fits.
 TEST(DeviceLink, KeysGidsAndFilesAreReadOnce) {
@@ -181,6 +181,6 @@ TEST(DeviceLink, KeysGidsAndFilesAreReadOnce) {
       {{"9.3", ""}, {"9.3", "2.5"}, TFileFit::BadFile},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FileFit(c.File, c.Device), c.Fit) << c.File.Hw << "/" << c.File.Sw << " on "
-                                                 << c.Device.Hw << "/" << c.Device.Sw;
+    EXPECT_EQ(FileFit(c.File, c.Device), c.Fit)
+        << c.File.Hw << "/" << c.File.Sw << " on " << c.Device.Hw << "/" << c.Device.Sw;
 }
