@@ -572,15 +572,12 @@ void TfrmMain::Disconnect(bool updateAsked) {
   UpdateStatus();
 }
 
-void TfrmMain::LinkLost() {
+void TfrmMain::LinkLost(const TFirmwareUpdate* broken) {
   // The link has closed already. An update it carried is said as broken off.
-  const TFirmwareUpdate* update = FLink.Update();
   QString text = U(kLinkLostText);
-  if (update != nullptr && update->State() == TFirmwareUpdate::TState::Failed &&
-      FLink.LastOperation().Operation == TOperation::Flash &&
-      FLink.LastOperation().Text == kLinkLostText)
+  if (broken != nullptr)
     text = U(kFirmwareWriteError) + "\n" + text + "\n" +
-           U(txt::UpdateBroken).arg(update->Acknowledged()).arg(update->Blocks());
+           U(txt::UpdateBroken).arg(broken->Acknowledged()).arg(broken->Blocks());
   if (FFlashDialog != nullptr) FFlashDialog->LinkLost();
   // The title named the device that is gone.
   FDeviceTitle.clear();
@@ -983,8 +980,7 @@ QString TfrmMain::StatusText() const {
   if (state != lsDisconnected) parts << (IsDemo() ? U(txt::SourceDemo) : U(FLink.Identity().Port));
   if (state != lsDisconnected && !FLink.Identity().Versions.Hw.empty()) {
     const TVersions& v = FLink.Identity().Versions;
-    // The title without the firmware ("0.0" names none), which follows in short.
-    parts << U(::DeviceTitle(v.Hw, "0.0")).simplified() + U(", ПО ") + U(v.Sw);
+    parts << U(DeviceName(v.Hw)) + U(", ПО ") + U(v.Sw);
   }
   switch (state) {
     case lsDisconnected:

@@ -164,7 +164,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void StepEnded(const TOutcome& outcome, bool asked) override;
   void FirmwareAdvanced(const TFirmwareUpdate& update) override;
   void KeyPresented(const std::string& key) override;
-  void LinkLost() override;
+  void LinkLost(const TFirmwareUpdate* broken) override;
   void OnLogin(const TOutcome& outcome);
   void OnPassword(const TOutcome& outcome);
   void OnConfig(const TOutcome& outcome);

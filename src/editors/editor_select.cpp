@@ -11,7 +11,7 @@ TVersions VersionsFromReport(std::string_view bytes) {
   return {n(3) + "." + n(2), n(1) + "." + n(0)};
 }
 
-std::string DeviceTitle(const std::string& hw, const std::string& sw) {
+std::string DeviceName(const std::string& hw) {
   std::string title;
   switch (hw.empty() ? '\0' : hw.front()) {
     case '9':
@@ -30,6 +30,11 @@ std::string DeviceTitle(const std::string& hw, const std::string& sw) {
       title = "Прибор v" + hw;
       break;
   }
+  return title;
+}
+
+std::string DeviceTitle(const std::string& hw, const std::string& sw) {
+  std::string title = DeviceName(hw);
   if (!NoFirmware(sw)) title += "    FirmWare v " + sw;
   return title;
 }

@@ -27,6 +27,8 @@ struct TVersions {
 TVersions VersionsFromReport(std::string_view bytes);
 
 // "KX-41 v 9.10    FirmWare v 2.5" and the like, as the title strip shows it.
+// The device as its hardware names it: "KX-41 v 9.3".
+std::string DeviceName(const std::string& hw);
 std::string DeviceTitle(const std::string& hw, const std::string& sw);
 
 // The editor and variant for the versions: the card whose rule serves them.

@@ -365,7 +365,8 @@ bool TDeviceLink::CheckPort(const std::vector<std::string>& ports) {
 }
 
 void TDeviceLink::Lost() {
-  if (FState == lsUpdating && FUpdate) {
+  const bool updating = FState == lsUpdating && FUpdate;
+  if (updating) {
     FUpdate->Take(TOutcome{});
     FLast.Operation = TOperation::Flash;
     FLast.Ok = false;
@@ -373,5 +374,5 @@ void TDeviceLink::Lost() {
     FLast.Time = std::chrono::system_clock::now();
   }
   Close();
-  FEvents.LinkLost();
+  FEvents.LinkLost(updating ? FUpdate.get() : nullptr);
 }

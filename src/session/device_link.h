@@ -82,7 +82,8 @@ class ILinkEvents {
   // upper-case hexadecimal digits.
   virtual void KeyPresented(const std::string& /*key*/) {}
   // The port has gone (a pulled cable, a failed write); the link has closed.
-  virtual void LinkLost() {}
+  // `broken`: the update it was carrying, now failed; null when none ran.
+  virtual void LinkLost(const TFirmwareUpdate* /*broken*/) {}
 };
 
 class TDeviceLink {
