@@ -136,3 +136,24 @@ bool DevicePassword(std::string_view typed, std::string& bytes, std::string& pro
   }
   return true;
 }
+
+std::string VisibleText(std::string_view utf8) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  auto escape = [&](std::string& out, unsigned value) {
+    out += {'\\', 'x', kDigits[(value >> 4) & 15], kDigits[value & 15]};
+  };
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t c = NextCodePoint(utf8, i);
+    if (c == 0xFFFD && i - start == 1 && static_cast<std::uint8_t>(utf8[start]) >= 0x80) {
+      escape(out, static_cast<std::uint8_t>(utf8[start]));  // a byte that is no UTF-8
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      escape(out, static_cast<unsigned>(c));
+    } else {
+      out.append(utf8.substr(start, i - start));
+    }
+  }
+  return out;
+}

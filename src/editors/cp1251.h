@@ -17,6 +17,13 @@ std::string Utf8ToCp1251(std::string_view text);
 // to blame, as UTF-8: "\0" for a NUL, U+FFFD for bytes that are no UTF-8.
 bool CanStoreAsDeviceText(std::string_view utf8, std::string* offending = nullptr);
 
+// A UTF-8 text made safe to show on a terminal, in a message box or in HTML:
+// control characters (U+0000 to U+001F, U+007F, U+0080 to U+009F) become
+// visible escapes "\x1B", and so does every byte that is no UTF-8, so that no
+// text read from a file or a device can clear a screen, set a terminal's
+// title or cut a line. Everything else stays as it is.
+std::string VisibleText(std::string_view utf8);
+
 // The bytes a password typed as UTF-8 is sent as. False, with a Russian
 // `problem`, when it cannot be sent as typed: characters the device's code page
 // lacks would silently become '?', "<" or ">" would end the frame early and

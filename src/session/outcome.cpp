@@ -118,17 +118,9 @@ TStep StepOfRequest(std::string_view frame) {
 }
 
 std::string ShownDeviceText(std::string_view deviceText) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : deviceText) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == 0x98) {
-      out += {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
-    } else {
-      out += Cp1251ToUtf8(std::string_view(&c, 1));
-    }
-  }
-  return out;
+  // 0x98, which the code page leaves without a character, comes out as the
+  // control U+0098 and is escaped with the others.
+  return VisibleText(Cp1251ToUtf8(deviceText));
 }
 
 std::string FailureText(const TOutcome& outcome) {

@@ -184,6 +184,21 @@ TEST(Fields, CanStoreAsDeviceText) {
   }
 }
 
+// Texts from files and devices reach terminals and HTML only through this:
+// nothing in them may act as a control.
+TEST(Fields, VisibleTextEscapesControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Объект №5 ok", "Объект №5 ok"},
+      {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"a\0b"s, "a\\x00b"},
+      {"\x01\t\n\r\x7F", "\\x01\\x09\\x0A\\x0D\\x7F"},
+      {"\xC2\x85\xC2\x9B\xC2\xA0", "\\x85\\x9B\xC2\xA0"},  // C1 controls; no-break space stays
+      {"x\xFFy\xD0", "x\\xFFy\\xD0"},  // bytes that are no UTF-8
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(VisibleText(text), shown) << shown;
+}
+
 TEST(Fields, ApnTriple) {
   EXPECT_EQ(ApnToText({"internet", "", ""}), R"("internet","","")");
   EXPECT_EQ(ApnToText({"", "", ""}), R"("","","")");
