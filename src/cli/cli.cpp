@@ -415,6 +415,14 @@ int Report(const TContext& c) {
   return kExitOk;
 }
 
+// The editor a file's values are given for on the command line; null when
+// the file names no versions (it is refused right after) or no settings come.
+std::unique_ptr<IKXConfig> SettingsEditor(const std::string& text, const TContext& c) {
+  const TVersions versions = ReadFileVersions(text);
+  if (c.Options.Sets.empty() || versions.Hw.empty() || versions.Sw.empty()) return nullptr;
+  return ModelFor(versions);
+}
+
 // Says how the write ended, on stderr and in its journal line.
 void Said(const TContext& c, const char* text) {
   c.Err << text << '\n';
@@ -424,8 +432,8 @@ void Said(const TContext& c, const char* text) {
 int Write(const TContext& c) {
   // The file is checked before the device is touched, with the values the
   // command line puts in, as though the file held them.
-  const std::string text =
-      ApplySettings(ReadInput(c, c.Options.Args[0], kConfigFileLimit), c.Options.Sets);
+  const std::string given = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
+  const std::string text = ApplySettings(given, c.Options.Sets, SettingsEditor(given, c).get());
   if (c.Journal) c.Journal->Object = ObjectNumber(text);
   const TVersions file = ReadFileVersions(text);
   if (file.Hw.empty() || file.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);

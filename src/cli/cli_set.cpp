@@ -71,15 +71,23 @@ bool PutNumber(const std::string& value, TJson& member) {
   return true;
 }
 
-void Apply(TJson& root, const std::string& setting) {
+void Apply(TJson& root, const std::string& setting, const IKXConfig* editor) {
   const std::size_t eq = setting.find('=');
   const std::string path = setting.substr(0, eq);
   const std::string value = setting.substr(eq + 1);
   TJson& member = Member(root, path, setting);
   switch (member.type()) {
-    case TJson::value_t::string:
-      member = value;
+    case TJson::value_t::string: {
+      const TShownForm* form = editor != nullptr ? editor->FormOf(path) : nullptr;
+      if (form == nullptr) {
+        member = value;
+        return;
+      }
+      std::string file, problem;
+      if (!form->File(value, file, problem)) Refuse(setting, problem);
+      member = file;
       return;
+    }
     case TJson::value_t::boolean:
       if (value != "true" && value != "false")
         Refuse(setting, "в файле " + path + " - true или false, а не «" + value + "»");
@@ -103,11 +111,12 @@ void Apply(TJson& root, const std::string& setting) {
 
 }  // namespace
 
-std::string ApplySettings(const std::string& text, const std::vector<std::string>& settings) {
+std::string ApplySettings(const std::string& text, const std::vector<std::string>& settings,
+                          const IKXConfig* editor) {
   if (settings.empty()) return text;
   TJson root = TJson::parse(text, nullptr, false);
   // What is no configuration file is left to the file's usual check to refuse.
   if (root.is_discarded() || !root.is_object()) return text;
-  for (const std::string& setting : settings) Apply(root, setting);
+  for (const std::string& setting : settings) Apply(root, setting, editor);
   return root.dump(2, ' ', true);
 }

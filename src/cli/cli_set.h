@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/kx_config.h"
+
 // The file's text with each "KEY=VALUE" of `settings` applied in order.
 // KEY names a member as the file has it: "period", "phone[1]" (an array's
 // element, from 0), "zone[2].typ" (a member of an object in an array), as
@@ -15,4 +17,9 @@
 // names an array, object or null rather than a value throws TCliFailure
 // (kExitUsage) naming the KEY. A text that is not a JSON object comes back
 // as it is, for the file's own check to refuse.
-std::string ApplySettings(const std::string& text, const std::vector<std::string>& settings);
+//
+// A member the file keeps in another form than the window shows (the SIM
+// PIN, scrambled) takes VALUE as the window shows it, checked as the window
+// checks it, when `editor` (the file's editor) is given.
+std::string ApplySettings(const std::string& text, const std::vector<std::string>& settings,
+                          const IKXConfig* editor = nullptr);

@@ -106,7 +106,12 @@ std::vector<TReportRow> ReportRows(const TCaptionTable& captions, IKXConfig& mod
   std::vector<TReportRow> rows;
   for (const TCaption& c : captions.Fields) {
     if (!model.Shows(c.Key)) continue;
-    const std::optional<TJson> value = ValueAt(json, c.Key);
+    std::optional<TJson> value = ValueAt(json, c.Key);
+    // A value the file keeps in another form reads as the pages show it.
+    if (const TShownForm* form = model.FormOf(c.Key); form && value && value->is_string()) {
+      std::string shown;
+      if (form->Shown(value->get<std::string>(), shown)) value = shown;
+    }
     const TJson* v = value ? &*value : nullptr;
     if (std::string_view(c.Key) == "kods") {
       CodeRows(captions, c, v, rows);

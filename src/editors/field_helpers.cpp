@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/cp1251.h"
 #include "editors/kx_config.h"
 #include "link/codec.h"
 
@@ -131,6 +132,12 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+std::string PinProblem(std::string_view pin) {
+  const bool digits = pin.find_first_not_of("0123456789") == std::string_view::npos;
+  if (pin.size() == kPinDigits && digits) return {};
+  return "PIN - это " + std::to_string(kPinDigits) + " цифры от 0 до 9";
+}
+
 std::string PinToFile(std::string_view pin) {
   return HexEncode(XorScramble(pin));
 }
@@ -143,6 +150,22 @@ std::string PinFromFile(std::string_view text) {
   if (text.size() > 2 * kScrambleKeyLength)
     throw THexError("PIN длиннее " + std::to_string(kScrambleKeyLength) + " символов");
   return XorScramble(HexDecode(text));
+}
+
+bool PinShown(const std::string& file, std::string& shown) {
+  try {
+    shown = Cp1251ToUtf8(PinFromFile(file));
+    return true;
+  } catch (const THexError&) {
+    return false;
+  }
+}
+
+bool PinFileForm(const std::string& shown, std::string& file, std::string& problem) {
+  problem = PinProblem(shown);
+  if (!problem.empty()) return false;
+  file = PinToFile(shown);
+  return true;
 }
 
 bool IsHexText(std::string_view text, std::size_t digits) {

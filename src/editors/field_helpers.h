@@ -49,11 +49,22 @@ bool PortOutOfRange(std::string_view text);
 // Blanks and control characters removed from both ends.
 std::string TrimText(std::string_view text);
 
+// A new SIM PIN as the PIN dialog takes it: exactly kPinDigits digits 0-9.
+inline constexpr std::size_t kPinDigits = 4;
+// Why `pin` is no PIN the dialog would take (Russian); empty when it is one.
+std::string PinProblem(std::string_view pin);
+
 // The SIM PIN as configuration files hold it: HexEncode(XorScramble(pin)).
 std::string PinToFile(std::string_view pin);
 // The inverse; throws THexError (what() is Russian) when the text is not pairs
 // of hexadecimal digits or is longer than any PinToFile gives.
 std::string PinFromFile(std::string_view text);
+
+// The PIN a file's text stands for, as UTF-8 (false for a text that is none),
+// and the file's text for a PIN given as UTF-8 digits (false, with PinProblem,
+// for one the PIN dialog would not take).
+bool PinShown(const std::string& file, std::string& shown);
+bool PinFileForm(const std::string& shown, std::string& file, std::string& problem);
 
 // Exactly `digits` hexadecimal digits, either case.
 bool IsHexText(std::string_view text, std::size_t digits);

@@ -82,9 +82,11 @@ struct TImageField {
   }
   // --- Selections and code tables
   // A selection (entry number, -1 for none) as one code byte through `table`.
+  // Where the table's byte for none reads back as an entry, none cannot be
+  // written: TFieldNotChosen names `key`, the member's file key.
   static constexpr TImageField CodedIndex(std::size_t offset, TRef<D, int> ref,
-                                          const TCodeTable& table) {
-    return {offset, 1, &ReadCoded, &WriteCoded, {.Number = ref, .Table = &table}};
+                                          const TCodeTable& table, const char* key) {
+    return {offset, 1, &ReadCoded, &WriteCoded, {.Number = ref, .Table = &table}, key};
   }
   // A selection (-1 for none) as its item index in one byte. None is written
   // as the index's low byte, 0xFF; a byte beyond the list's `count` items
@@ -283,6 +285,8 @@ struct TImageField {
     const TCodeTable& t = *f.Bind.Table;
     const int entry = f.Bind.Number.Get(d);
     const bool chosen = entry >= 0 && static_cast<std::size_t>(entry) < t.Codes.size();
+    const auto none = static_cast<std::size_t>(t.None);
+    if (!chosen && none < t.Entries.size() && t.Entries[none] >= 0) throw TFieldNotChosen(f.Name);
     field[0] = static_cast<char>(chosen ? t.Codes[static_cast<std::size_t>(entry)] : t.None);
   }
   // Byte `code` as an item index: code - Range.Min, or none outside Range.

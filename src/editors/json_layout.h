@@ -20,6 +20,7 @@
 #include "editors/field_helpers.h"
 #include "editors/field_ref.h"
 #include "editors/file_json.h"
+#include "editors/kx_config.h"
 #include "link/codec.h"
 
 // A member a file cannot be read with (wrong JSON type, a required array
@@ -73,6 +74,10 @@ struct TCodeBounds {
 inline constexpr TCodeBounds kAnyEventCode{0xFFFFFFFFLL, TJsonShapeError::kNotCode};
 inline constexpr TCodeBounds kByteEventCode{0xFF, "Ожидается код события: целое число от 0 до 255"};
 
+// The PIN's digits (UTF-8) for its file text and back, the digits checked as
+// the PIN dialog checks them.
+inline constexpr TShownForm kPinForm{&PinShown, &PinFileForm};
+
 template <class D>
 struct TJsonField {
   using TJson = nlohmann::ordered_json;
@@ -86,6 +91,8 @@ struct TJsonField {
   TBinding<D> Bind{};
   std::uint32_t Variants = kAllVariants;
   std::uint32_t ReadVariants = kAllVariants;
+  // Set where the file's form is not the one the pages show.
+  const TShownForm* Form = nullptr;
 
   constexpr TJsonField OnlyIn(std::uint32_t variants) const {
     TJsonField f = *this;
@@ -174,7 +181,7 @@ struct TJsonField {
   // The SIM PIN, scrambled and hexadecimal (PinToFile); missing reads as empty,
   // text that is not pairs of hexadecimal digits fails the file.
   static constexpr TJsonField Pin(const char* key, TRef<D, std::string> ref) {
-    return {key, &ReadPin, &WritePin, {.Text = ref}};
+    return {key, &ReadPin, &WritePin, {.Text = ref}, kAllVariants, kAllVariants, &kPinForm};
   }
   // The APN triple as one string, "" while the guard is clear; reading ticks
   // the guard when the APN is not empty. Missing reads as empty, guard clear.
@@ -568,6 +575,13 @@ struct TJsonLayout {
       if (InVariant(f.Variants, variant)) j[f.Key] = f.Write(f, data);
     }
     return j;
+  }
+
+  // The row of file key `key`, or nullptr.
+  const TJsonField<D>* Find(std::string_view key) const {
+    for (const auto& f : Fields)
+      if (key == f.Key) return &f;
+    return nullptr;
   }
 
   // Indented, every non-ASCII character as a \u escape.

@@ -11,6 +11,16 @@
 #include <string>
 #include <string_view>
 
+// A file member kept in another form than the pages show it (the SIM PIN,
+// scrambled): the two conversions, for what takes or prints the shown form.
+struct TShownForm {
+  // The shown form of a file's text; false when the text is no such form.
+  bool (*Shown)(const std::string& file, std::string& shown);
+  // The file's text for a value given as shown; false with a Russian
+  // `problem` for one the window would not take.
+  bool (*File)(const std::string& shown, std::string& file, std::string& problem);
+};
+
 class IKXConfig {
  public:
   virtual ~IKXConfig() = default;
@@ -40,6 +50,12 @@ class IKXConfig {
   virtual bool Shows(std::string_view key) const {
     (void)key;
     return true;
+  }
+  // The conversions of a file key whose file form is not the one the pages
+  // show (a text member); nullptr for every other key.
+  virtual const TShownForm* FormOf(std::string_view key) const {
+    (void)key;
+    return nullptr;
   }
   // The entry texts of a list whose entries the model picks (they differ
   // between flavours of one model); empty where the catalogue has them.
@@ -76,6 +92,28 @@ class TFieldOutOfRange : public std::runtime_error {
   TFieldOutOfRange(const std::string& field, const std::string& value, const std::string& range)
       : std::runtime_error("Поле «" + field + "»: значение " + value + " вне диапазона " + range +
                            ". Конфигурация не записана.") {}
+};
+
+// A selection left without a choice whose byte the device would read back as
+// another entry (a zone's line with nothing chosen reads back as unused, and
+// its zone's type with it). The configuration is not written; what() names
+// the field as the technician sees it and its file key.
+class TFieldNotChosen : public std::runtime_error {
+ public:
+  // `key` is the file's key ("zoneuse[0]"); `field` the caption, when known.
+  explicit TFieldNotChosen(const std::string& key, const std::string& field = {})
+      : std::runtime_error("Поле «" + (field.empty() ? key : field + "» (" + key + ")") +
+                           (field.empty() ? "» " : " ") +
+                           "не выбрано: прибор прочитал бы его как другое значение. "
+                           "Конфигурация не записана."),
+        FKey(key),
+        FField(field) {}
+  const std::string& Key() const { return FKey; }
+  const std::string& Field() const { return FField; }
+
+ private:
+  std::string FKey;
+  std::string FField;
 };
 
 // "байт" after a count, in the form Russian wants for it.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editors/captions.h"
 #include "editors/image_layout.h"
 #include "editors/json_layout.h"
 #include "editors/kx_config.h"
@@ -29,7 +30,16 @@ class TModelBase : public IKXConfig {
     AfterImage();
   }
   // Throws TFieldTooLong (or TFieldOutOfRange) for a value that does not fit.
-  std::string ToDevice() final { return ImageLayout().Write(FData, FLayouts.Image); }
+  // (or TFieldNotChosen, naming the field by its caption).
+  std::string ToDevice() final {
+    try {
+      return ImageLayout().Write(FData, FLayouts.Image);
+    } catch (const TFieldNotChosen& e) {
+      const TCaption* caption = FCard->Captions ? FindCaption(FCard->Captions(), e.Key()) : nullptr;
+      if (caption == nullptr) throw;
+      throw TFieldNotChosen(e.Key(), FullCaption(*caption));
+    }
+  }
   // False with the data unchanged and JsonError() saying why.
   bool FromJson(const std::string& text) final {
     if (!FileLayout().Read(text, FData, FJsonError, FLayouts.File)) return false;
@@ -38,6 +48,10 @@ class TModelBase : public IKXConfig {
   }
   std::string JsonError() const final { return FJsonError; }
   std::string ToJson() final { return FileLayout().Write(FData, FLayouts.File); }
+  const TShownForm* FormOf(std::string_view key) const final {
+    const auto* field = FileLayout().Find(key);
+    return field != nullptr ? field->Form : nullptr;
+  }
 
   // The image layout for a layout variant, and the file layout.
   using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);

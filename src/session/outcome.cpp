@@ -123,6 +123,17 @@ std::string ShownDeviceText(std::string_view deviceText) {
   return VisibleText(Cp1251ToUtf8(deviceText));
 }
 
+namespace {
+
+// What the device answered, for the end of a message; a refusal that came
+// with nothing more says so in words rather than end on a colon.
+std::string AnswerText(std::string_view answer) {
+  const std::string shown = ShownDeviceText(answer);
+  return shown.empty() ? "Прибор не сообщил подробностей." : "Ответ прибора: " + shown;
+}
+
+}  // namespace
+
 std::string FailureText(const TOutcome& outcome) {
   if (outcome.Kind == TOutcomeKind::NoAnswer) return kNoAnswerText;
   if (outcome.Kind == TOutcomeKind::Malformed) {
@@ -133,18 +144,17 @@ std::string FailureText(const TOutcome& outcome) {
     case TStep::Login:
       return kWrongPasswordText;
     case TStep::ConfigRead:
-      return std::string(kConfigReadErrorText) + "\nОтвет прибора: " + value;
+      return std::string(kConfigReadErrorText) + "\n" + AnswerText(outcome.Value);
     case TStep::ConfigWrite:
       return "Ошибка записи конфигурации " + value + " !";
     case TStep::Password:
       if (outcome.Answer.starts_with(Label(kErrorStatus))) return kPasswordRefusedText;
-      return "Прибор не подтвердил смену пароля. Ответ прибора: " +
-             ShownDeviceText(outcome.Answer);
+      return "Прибор не подтвердил смену пароля. " + AnswerText(outcome.Answer);
     case TStep::GidRead:
       return kNoGidText;
     case TStep::GidWrite:
       return kGidWriteErrorText;
     default:
-      return "Прибор не выполнил команду. Ответ прибора: " + ShownDeviceText(outcome.Answer);
+      return "Прибор не выполнил команду. " + AnswerText(outcome.Answer);
   }
 }

@@ -23,6 +23,7 @@
 
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
+#include "editors/kx_config.h"
 #include "link/codec.h"
 #include "link/system_error.h"
 #include "sim/sim_device.h"
@@ -37,8 +38,9 @@ constexpr const char* kUsage =
     "  --hw X.Y              аппаратная версия (по умолчанию 9.3)\n"
     "  --sw X.Y              версия ПО (по умолчанию 2.5)\n"
     "  --password ТЕКСТ      пароль доступа, не более 8 символов (по умолчанию 9072)\n"
-    "  --image ФАЙЛ          образ конфигурации (по умолчанию нулевые байты, столько,\n"
-    "                        сколько у редактора для этих версий; без редактора - 194)\n"
+    "  --image ФАЙЛ          образ конфигурации той длины, что у редактора для этих\n"
+    "                        версий (по умолчанию нулевые байты этой длины; без\n"
+    "                        редактора - 194 байта)\n"
     "  --gid HEX12           GID, 12 шестнадцатеричных цифр (по умолчанию 000000000000)\n"
     "  --write-error ТЕКСТ   отклонять запись конфигурации с этим пояснением\n"
     "  --unpaced             отвечать без задержки, а не со скоростью линии прибора\n"
@@ -349,6 +351,17 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   if (options.Image.empty()) options.Image = DefaultImage(options);
+  // An image of another model's size would be refused by every read as the
+  // device's fault: said here, before a terminal is offered.
+  if (const std::size_t length = ModelImageLength(options);
+      length != 0 && options.Image.size() != length) {
+    const std::string hw = std::to_string(options.HwMajor) + "." + std::to_string(options.HwMinor);
+    const std::string sw = std::to_string(options.SwMajor) + "." + std::to_string(options.SwMinor);
+    Fail("--image: в образе " + std::to_string(options.Image.size()) + " " +
+         BytesWord(options.Image.size()) + ", а у " +
+         EditorName(ChooseEditor(hw, sw).Kind) + " (" + hw + ", " + sw + ") образ конфигурации " +
+         std::to_string(length) + " " + BytesWord(length) + "; версии задаются ключами --hw и --sw");
+  }
 
   std::optional<TSimDevice> device;
   try {

@@ -74,3 +74,7 @@ bool TModelFrame::Shows(std::string_view key) const {
 std::span<const char* const> TModelFrame::ItemsOf(std::string_view key) const {
   return const_cast<TModelFrame*>(this)->Config().ItemsOf(key);
 }
+
+const TShownForm* TModelFrame::FormOf(std::string_view key) const {
+  return const_cast<TModelFrame*>(this)->Config().FormOf(key);
+}

@@ -46,6 +46,7 @@ class TModelFrame : public TEditorFrame {
   std::string SheetJson() override;
   bool Shows(std::string_view key) const override;
   std::span<const char* const> ItemsOf(std::string_view key) const override;
+  const TShownForm* FormOf(std::string_view key) const override;
 
   // The binding table, for tests that check it.
   const TBinder& Binding() const { return FBinder; }

@@ -44,7 +44,6 @@ const char* const kPinCaption = "Новый PIN1";
 const char* const kPinNewLabel = "Новый PIN1";
 const char* const kPinCheckLabel = "Повтор PIN1";
 const char* const kPinCurrLabel = "Текущий PIN1";
-constexpr int kPinLength = 4;
 
 bool IsAsciiDigit(QChar ch) {
   return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
@@ -327,7 +326,7 @@ bool ChangePin(QWidget* owner, IPrompts& prompts, std::string& pin) {
   dialog.lblNewPass->setText(QString::fromUtf8(kPinNewLabel));
   dialog.lblNewPassCheck->setText(QString::fromUtf8(kPinCheckLabel));
   dialog.lblCurrPass->setText(QString::fromUtf8(kPinCurrLabel));
-  dialog.FExactLen = kPinLength;
+  dialog.FExactLen = static_cast<int>(kPinDigits);
   if (prompts.Exec(dialog) != QDialog::Accepted) return false;
   pin = ToCp1251(dialog.edtNewPass->text());
   return true;

@@ -27,6 +27,7 @@
 #include "cli/cli_set.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
+#include "editors/field_helpers.h"
 #include "editors/firmware_file.h"
 #include "firmware_chain_cases.h"
 #include "link/codec.h"
@@ -558,6 +559,9 @@ TEST_F(CliTest, KxsimRefusesOptionsItCannotHonour) {
       {"--password", "a>b"},      {"--password", "#1"},       {"--image", big.string()},
       {"--image", FDir.string()}, {"--image", fifo.string()}, {"--key", "12345"},
       {"--key", "0123456789AG"},
+      // The default device is a KX-41; its image is not the KX-21's.
+      {"--image", Fixture("kx21_full.bin").string()},
+      {"--image", Fixture("kx41_full.bin").string(), "--hw", "5.2", "--sw", "1.3"},
   };
   for (const auto& args : rows) {
     const TRun run = RunTool(args, {}, TW_KXSIM_PATH);
@@ -1875,11 +1879,17 @@ TEST_F(CliTest, SetPutsValuesUnderTheFilesOwnKeys) {
   }
 }
 
-// The model behind an image, as a file's JSON.
-nlohmann::ordered_json Held(const std::string& image, const TVersions& versions) {
+// The editor of `versions`, initialised.
+std::unique_ptr<IKXConfig> ModelOf(const TVersions& versions) {
   const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
   std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
   model->Init(choice.Variant);
+  return model;
+}
+
+// The model behind an image, as a file's JSON.
+nlohmann::ordered_json Held(const std::string& image, const TVersions& versions) {
+  std::unique_ptr<IKXConfig> model = ModelOf(versions);
   model->FromDevice(image);
   return nlohmann::ordered_json::parse(model->ToJson());
 }
@@ -1914,6 +1924,48 @@ TEST_F(CliTest, WriteWithSetSendsTheFileAsTheValuesMakeIt) {
         RunTool({"write", "-p", other.Path(), "--set", row.Setting, file.string()});
     EXPECT_EQ(refused.Exit, row.Exit) << row.Setting << "\n" << refused.Err;
     EXPECT_FALSE(Sent(other, "<config<#")) << row.Setting;
+  }
+}
+
+// A simulated device reporting the versions "MAJOR.MINOR" of a fixture row.
+TSimOptions DeviceOf(const TFixtureRow& row) {
+  auto part = [](const char* version, bool major) {
+    const std::string text(version);
+    const std::size_t dot = text.find('.');
+    return static_cast<std::uint8_t>(std::stoi(major ? text.substr(0, dot) : text.substr(dot + 1)));
+  };
+  return Device(part(row.Sw, false), part(row.Sw, true), part(row.Hw, false), part(row.Hw, true));
+}
+
+// The SIM PIN is given as the window shows it, four digits, on every model:
+// the file's scrambled form is the program's business, and a PIN the device
+// would get wrong is refused before anything is sent.
+TEST_F(CliTest, SetTakesThePinAsItsDigits) {
+  for (const TFixtureRow& row : kFixtureRows) {
+    SCOPED_TRACE(row.File);
+    const std::string file = Fixture(row.File).string();
+    TSimDevice sim(DeviceOf(row));
+    const TRun run = RunTool({"write", "-p", sim.Path(), "--verify", "--set", "pin=1234", file});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(Held(sim.LastWrittenImage(), {row.Hw, row.Sw})["pin"], PinToFile("1234"));
+
+    // The sheet reads the PIN back as its digits, masked unless asked.
+    const fs::path written = Temp("pin.cfg");
+    std::ofstream(written, std::ios::binary) << ApplySettings(
+        Slurp(Fixture(row.File)), {"pin=4321"}, ModelOf({row.Hw, row.Sw}).get());
+    const TRun shown = RunTool({"report", "--show-secrets", written.string()});
+    EXPECT_NE(shown.Out.find(">PIN</th><td>4321</td>"), std::string::npos);
+    const TRun masked = RunTool({"report", written.string()});
+    EXPECT_NE(masked.Out.find(">PIN</th><td>••••</td>"), std::string::npos);
+
+    for (const std::string pin : {"12", "12345", "12a4", "", "655F0466", "１２３４"}) {
+      TSimDevice other(DeviceOf(row));
+      const TRun refused = RunTool({"write", "-p", other.Path(), "--set", "pin=" + pin, file});
+      EXPECT_EQ(refused.Exit, kExitUsage) << pin << "\n" << refused.Err;
+      EXPECT_NE(refused.Err.find("--set pin=" + pin + ": PIN - это 4 цифры"), std::string::npos)
+          << refused.Err;
+      EXPECT_FALSE(Sent(other, "<config<#")) << pin;
+    }
   }
 }
 

@@ -129,4 +129,50 @@ TEST(HostileFiles, RefusalSaysWhichElementAndWhy) {
   EXPECT_EQ(model->JsonError(), "Элемент 1: порт 70000 вне диапазона от 0 до 65535 (ключ «ip»)");
 }
 
+// A selection with nothing chosen whose byte would come back as another entry
+// (a zone's line as unused, which resets its type; zone 1's arming kind; the
+// KX-82 keypad as absent) is not written; the refusal names the field as the
+// pages show it and its key. A file may still be opened with it, as the
+// window shows such a selector empty.
+TEST(HostileFiles, SelectionsThatWouldReadBackOtherwiseAreNotWritten) {
+  const struct {
+    const char* File;
+    const char* Key;
+    int Index;  // -1: the member itself
+    int Value;
+    const char* Caption;
+    nlohmann::ordered_json Before;  // members set first, as {key: value}
+  } rows[] = {
+      {"kx21_full.cfg", "zoneuse", 0, -1, "Тип шлейфа 1", {{"zonetype", {0, 0, 0, 0}}}},
+      {"kx21_full.cfg", "zoneuse", 3, 99, "Тип шлейфа 4", {}},
+      // Arming through the communicator offers zone 1 three lines, not four.
+      {"kx21_full.cfg", "zoneuse", 0, 3, "Тип шлейфа 1", {{"zonetype", {3, 0, 0, 0}}}},
+      {"kx21_full.cfg", "zonetype", 0, -1, "Тип зоны 1", {}},
+      {"kx22_full.cfg", "zoneuse", 2, -1, "Тип шлейфа 3", {}},
+      {"kx82_full.cfg", "kbdType", -1, -1, "Клавиатура", {}},
+  };
+  for (const auto& row : rows) {
+    const std::string key =
+        row.Index < 0 ? row.Key : std::string(row.Key) + "[" + std::to_string(row.Index) + "]";
+    SCOPED_TRACE(std::string(row.File) + " " + key + " = " + std::to_string(row.Value));
+    auto j = nlohmann::ordered_json::parse(Fixture(row.File));
+    for (const auto& [member, value] : row.Before.items()) j[member] = value;
+    (row.Index < 0 ? j[row.Key] : j[row.Key][static_cast<std::size_t>(row.Index)]) = row.Value;
+    const TVersions versions = ReadFileVersions(j.dump());
+    const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+    const auto model = CreateConfigModel(choice.Kind);
+    model->Init(choice.Variant);
+    ASSERT_TRUE(model->FromJson(j.dump())) << model->JsonError();
+    try {
+      model->ToDevice();
+      ADD_FAILURE() << "written";
+    } catch (const TFieldNotChosen& e) {
+      EXPECT_EQ(e.Key(), key);
+      EXPECT_NE(std::string(e.what()).find("«" + std::string(row.Caption) + "» (" + key + ")"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 }  // namespace

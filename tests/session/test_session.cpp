@@ -73,6 +73,25 @@ TEST(Outcome, DeviceTextsAreShownSafely) {
   EXPECT_EQ(FailureText(refused), "Ошибка записи конфигурации Ош\\x1B[2J !");
 }
 
+// A refusal names what the device said, and says so when it said nothing more.
+TEST(Outcome, RefusalsNeverEndOnAnEmptyAnswer) {
+  const struct {
+    TStep Step;
+    std::string Entry;
+    std::string Text;
+  } rows[] = {
+      {TStep::ConfigRead, "<config><error>", "\nПрибор не сообщил подробностей."},
+      {TStep::ConfigRead, "<config><error>7", "\nОтвет прибора: 7"},
+      {TStep::Password, "<password><busy>", "Ответ прибора: <busy>"},
+      {TStep::Version, "<version><busy>", "Ответ прибора: <busy>"},
+  };
+  for (const auto& row : rows) {
+    const std::string text = FailureText(OutcomeOf(row.Step, row.Entry));
+    EXPECT_TRUE(text.ends_with(row.Text)) << text;
+    EXPECT_FALSE(text.ends_with(":") || text.ends_with(": ")) << text;
+  }
+}
+
 class DialogueTest : public ::testing::Test {
  protected:
   TRing FTx{100};

@@ -40,12 +40,12 @@ constexpr auto kSettings = std::to_array<F>({
     F::Flag(11, KX_REF(SmsAdmin)),
     F::Count8(12, KX_REF(DelayIn), C::kDelayInRange),
     F::Count8(13, KX_REF(DelayOut), C::kDelayOutRange),
-    F::CodedIndex(14, KX_REF(ZoneType[0]), kKX2xZoneTable),
-    F::CodedIndex(15, KX_REF(ZoneLine[0]), kKX2xLineTable),
-    F::CodedIndex(16, KX_REF(ZoneType[1]), kKX2xZoneTable),
-    F::CodedIndex(17, KX_REF(ZoneLine[1]), kKX2xLineTable),
-    F::CodedIndex(18, KX_REF(ZoneType[2]), kKX2xZoneTable),
-    F::CodedIndex(19, KX_REF(ZoneLine[2]), kKX2xLineTable),
+    F::CodedIndex(14, KX_REF(ZoneType[0]), kKX2xZoneTable, "zonetype[0]"),
+    F::CodedIndex(15, KX_REF(ZoneLine[0]), kKX2xLineTable, "zoneuse[0]"),
+    F::CodedIndex(16, KX_REF(ZoneType[1]), kKX2xZoneTable, "zonetype[1]"),
+    F::CodedIndex(17, KX_REF(ZoneLine[1]), kKX2xLineTable, "zoneuse[1]"),
+    F::CodedIndex(18, KX_REF(ZoneType[2]), kKX2xZoneTable, "zonetype[2]"),
+    F::CodedIndex(19, KX_REF(ZoneLine[2]), kKX2xLineTable, "zoneuse[2]"),
     // The tamper input is a fourth zone pair: on is "Круглосуточная" with a
     // closed line.
     F::FlagPair(20, KX_REF(Tamper)),

@@ -77,7 +77,6 @@ class TKX42Config : public TModelBase<TKX42Data> {
 
   // The port a text that is no number stands for, in images and files.
   static constexpr int kDefaultPort = 3030;
-  static constexpr int kPinLength = 4;  // the PIN dialog's required length
 
   // The variant decides whether the device has zone auto-restore
   // (AutoRestoreOffered()). An image is 154 bytes; without auto-restore the

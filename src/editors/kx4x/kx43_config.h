@@ -134,7 +134,6 @@ class TKX43Config : public TModelBase<TKX43Data> {
   static constexpr std::size_t kObjectIdMaxLength = 6;
   // The port a text that is no number stands for, in images and files.
   static constexpr int kDefaultPort = 3030;
-  static constexpr int kPinLength = 4;  // the PIN dialog's required length
 
   // Init gives the defaults (TKX43Data{}) with "Voice" by flavour, what the
   // variant's image lacks as reading it sets it, then VoiceClick(). An image

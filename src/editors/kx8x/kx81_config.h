@@ -115,7 +115,6 @@ class TKX81Config : public TModelBase<TKX81Data> {
   static constexpr int kPhoneMaxLength = 13;      // edtPhone1-4, edtAdminPhone1-2
   static constexpr int kAdminCodeMaxLength = 6;   // the five access codes
   static constexpr int kAdminCodeGoodLength = 4;  // longer shows red (AdminCodeValid)
-  static constexpr int kPinLength = 4;            // the PIN dialog's required length
 
   // --- List items (UTF-8), in index order.
   static constexpr const char* kProtocolItems[] = {"ЗЕНОР 3", "ЗЕНОР 4"};

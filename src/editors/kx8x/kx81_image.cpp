@@ -66,7 +66,7 @@ constexpr F kFields[] = {
     F::Text(0x12A, 16, KX_REF(AdminMemoryFix), "Восстановление"),
     F::BiasedIndexByte(0x13A, KX_REF(KeyType), kCount(C::kKeyTypeItems), kKeypadBias)
         .OnlyIn(kOnlyKX81),
-    F::CodedIndex(0x13A, KX_REF(KeyType), kKX82Keypads).OnlyIn(kOnlyKX82),
+    F::CodedIndex(0x13A, KX_REF(KeyType), kKX82Keypads, "kbdType").OnlyIn(kOnlyKX82),
     F::IndexByte(0x13B, KX_REF(Protocol), kCount(C::kProtocolItems)),
     F::BiasedIndexByte(0x13C, KX_REF(ProtocolGPRS), kCount(C::kProtocolGPRSItems),
                        kProtocolGprsBias),
