@@ -180,8 +180,13 @@ std::string ReadInput(const TContext& c, const std::string& name, const TFileLim
   return ReadNamedFile(name, limit);
 }
 
+// Whether the command's output goes to stdout: no -o, or "-o -".
+bool ToStdout(const TContext& c) {
+  return !c.Options.Output || *c.Options.Output == "-";
+}
+
 void WriteOutput(const TContext& c, const std::string& data) {
-  if (!c.Options.Output) {
+  if (ToStdout(c)) {
     c.Out.write(data.data(), static_cast<std::streamsize>(data.size()));
     c.Out.flush();
     if (!c.Out) throw TCliFailure(kExitBadInput, "Не удалось вывести результат.");
@@ -189,6 +194,18 @@ void WriteOutput(const TContext& c, const std::string& data) {
   }
   std::string error;
   if (!WriteFileAtomically(*c.Options.Output, data, error)) throw TCliFailure(kExitBadInput, error);
+}
+
+// The versions a configuration file's text is for. Without both the file is
+// refused as no configuration file, `named` after the window's text, then the
+// reason where there is one (a repeated key, a version with a control
+// character).
+TVersions FileVersions(const std::string& text, const std::string& named = {}) {
+  std::string why;
+  const TVersions versions = ReadFileVersions(text, &why);
+  if (versions.Hw.empty() || versions.Sw.empty())
+    throw TCliFailure(kExitBadInput, kBadFile + named + (why.empty() ? "" : "\n" + why));
+  return versions;
 }
 
 // The editor of `versions` filled from a configuration image.
@@ -315,9 +332,7 @@ struct TSide {
 std::unique_ptr<IKXConfig> FileModel(const TContext& c, const std::string& name,
                                      TVersions& versions) {
   const std::string text = ReadInput(c, name, kConfigFileLimit);
-  versions = ReadFileVersions(text);
-  if (versions.Hw.empty() || versions.Sw.empty())
-    throw TCliFailure(kExitBadInput, std::string(kBadFile) + " (" + name + ")");
+  versions = FileVersions(text, " (" + name + ")");
   std::unique_ptr<IKXConfig> model = ModelFor(versions);
   if (!model->FromJson(text)) {
     const std::string why = model->JsonError();
@@ -435,8 +450,7 @@ int Write(const TContext& c) {
   const std::string given = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
   const std::string text = ApplySettings(given, c.Options.Sets, SettingsEditor(given, c).get());
   if (c.Journal) c.Journal->Object = ObjectNumber(text);
-  const TVersions file = ReadFileVersions(text);
-  if (file.Hw.empty() || file.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
+  const TVersions file = FileVersions(text);
 
   TLoggedIn device(c);
   const std::string frame =
@@ -553,6 +567,9 @@ class TFlashProgress {
 // or for a ".hex" the converter's output, as the window makes it.
 std::string FirmwareDump(const std::string& chosen) {
   if (!IsHexFirmwareName(chosen)) return chosen;
+  // The converter would wait on a pipe for ever, as a read of it here would.
+  if (const std::string refusal = SpecialFileRefusal(chosen, false); !refusal.empty())
+    throw TCliFailure(kExitBadInput, refusal);
   std::string dump;
   if (const std::string problem = ConvertHexFirmware(ProgramDir(), chosen, dump); !problem.empty())
     throw TCliFailure(kExitBadInput, problem);
@@ -570,9 +587,7 @@ int Flash(const TContext& c) {
   TVersions configVersions;
   if (c.Options.Config) {
     configText = ReadNamedFile(*c.Options.Config, kConfigFileLimit);
-    configVersions = ReadFileVersions(configText);
-    if (configVersions.Hw.empty() || configVersions.Sw.empty())
-      throw TCliFailure(kExitBadInput, kBadFile);
+    configVersions = FileVersions(configText);
   }
 
   TLoggedIn device(c);
@@ -671,15 +686,19 @@ int Decode(const TContext& c) {
 
 int Encode(const TContext& c) {
   // Bytes of the image would garble the terminal and help nobody.
-  if (!c.Options.Output && c.OutIsTerminal) throw TCliFailure(kExitUsage, kImageToTerminal);
+  if (ToStdout(c) && c.OutIsTerminal) throw TCliFailure(kExitUsage, kImageToTerminal);
   const std::string text = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
-  const TVersions versions = ReadFileVersions(text);
-  if (versions.Hw.empty() || versions.Sw.empty()) throw TCliFailure(kExitBadInput, kBadFile);
+  const TVersions versions = FileVersions(text);
   WriteOutput(c, EncodeFile(text, versions));
   return kExitOk;
 }
 
 int Dispatch(const TContext& c) {
+  // An output that could never be saved is refused before anything is read
+  // or asked of the device, as WriteFileAtomically would refuse it after.
+  if (!ToStdout(c))
+    if (const std::string refusal = SpecialFileRefusal(*c.Options.Output, true); !refusal.empty())
+      throw TCliFailure(kExitBadInput, refusal);
   const std::string& command = c.Options.Command;
   if (command == "ports") return Ports(c);
   if (command == "info") return Info(c);

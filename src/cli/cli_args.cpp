@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "editors/config_file.h"
 
 namespace {
 
@@ -209,6 +210,10 @@ constexpr std::string_view kCommonHelp =
     "(пароль заменяется на ****); файл, который нельзя открыть, - код 4, и в\n"
     "прибор ничего не отправляется.\n";
 
+constexpr std::string_view kFilesHelp =
+    "Файлы читаются и записываются только обычные: канал (FIFO), устройство или\n"
+    "сокет - код 4. stdin и stdout - \"-\" (ОБРАЗ|-, ФАЙЛ.cfg|-, -o -).\n";
+
 constexpr std::string_view kExitHelp =
     "Коды возврата: 0 - успех; 1 - прибор отказал (неверный пароль, запись\n"
     "отклонена, блок прошивки не принят или ответ на него искажён) или смена\n"
@@ -359,6 +364,7 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   if (!info) Usage("", "Неизвестная команда: " + options.Command);
 
   bool onlyArgs = false;
+  unsigned given = 0;  // the options met so far
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyArgs || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -392,11 +398,18 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
     const std::string shown = "--" + std::string(option->Long);
     if ((info->Options & option->Bit) == 0)
       Usage(options.Command, "Ключ " + shown + " не применяется к команде " + options.Command);
+    // A flag says the same however often it is given; a second value would
+    // silently replace the first (a script's default and its override, two
+    // outputs), so only --set, which is a list, may come again.
+    const bool repeated = (given & option->Bit) != 0;
+    given |= option->Bit;
     if (!option->TakesValue) {
       if (value) Usage(options.Command, "Ключ " + shown + " не принимает значения");
       Store(options, option->Bit, {});
       continue;
     }
+    if (repeated && option->Bit != kOptSet)
+      Usage(options.Command, "Ключ " + shown + " указан дважды: неясно, какое значение взять");
     if (!value) {
       if (i + 1 == args.size()) Usage(options.Command, "Ключу " + arg + " нужно значение");
       value = args[++i];
@@ -420,6 +433,11 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
           "Лист по файлу составляется без прибора: ключи -p, --password и --log не нужны");
   if ((info->Options & kOptHw) && (!options.Hw || !options.Sw))
     Usage(options.Command, "Нужны обе версии: --hw и --sw");
+  for (const auto& [shown, version] :
+       {std::pair{"--hw", options.Hw}, std::pair{"--sw", options.Sw}})
+    if (version)
+      if (const std::string why = VersionProblem(*version); !why.empty())
+        Usage(options.Command, std::string("Ключ ") + shown + ": " + why);
   // An empty name would open the directory "/dev/" as a port.
   if (options.Port && options.Port->empty()) Usage(options.Command, "Не указано имя порта (-p)");
   if (options.Log && options.Log->empty()) Usage(options.Command, "Не указан файл журнала (--log)");
@@ -447,7 +465,7 @@ std::string CliHelp(const std::string& command) {
     text.append("  ").append(kProgram).append(" ").append(info.Usage).append("\n");
   text.append("  ").append(kProgram).append(" --help | --version\n");
   text.append("\nСправка по команде: ").append(kProgram).append(" КОМАНДА --help\n\n");
-  text.append(kCommonHelp).append("\n").append(kExitHelp);
+  text.append(kCommonHelp).append("\n").append(kFilesHelp).append("\n").append(kExitHelp);
   return text;
 }
 

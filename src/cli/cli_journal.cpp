@@ -6,14 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "editors/file_json.h"
+#include "link/file_kind.h"
 #include "link/system_error.h"
 
 #ifdef _WIN32
 #include <io.h>
-
-#include "link/win_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -22,8 +22,14 @@ namespace {
 
 constexpr const char* kHeader = "time,port,editor,hardware,firmware,gid,object,exit,message\n";
 
-// A CSV field: quoted when it holds a separator or a quote, line breaks
-// folded so that the record stays one line.
+// What a spreadsheet opening the journal would take for a formula (or, with
+// a tab or CR, reshape) when a cell starts with it.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+// A CSV field: line breaks folded so that the record stays one line, a
+// leading formula character made text by an apostrophe (an object number
+// "=2+5" from a file is data, not a formula to run), quoted when it holds a
+// separator or a quote.
 std::string Field(const std::string& text) {
   std::string folded;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -35,6 +41,8 @@ std::string Field(const std::string& text) {
     }
     folded += text[i];
   }
+  if (!folded.empty() && kFormulaStarts.find(folded.front()) != std::string_view::npos)
+    folded.insert(0, 1, '\'');
   if (folded.find_first_of(",\"") == std::string::npos) return folded;
   std::string quoted = "\"";
   for (const char c : folded) {
@@ -47,8 +55,8 @@ std::string Field(const std::string& text) {
 }  // namespace
 
 std::string ObjectNumber(const std::string& json) {
-  const nlohmann::ordered_json object = nlohmann::ordered_json::parse(json, nullptr, false);
-  if (!object.is_object()) return {};
+  TFileJson object;
+  if (!ParseFileJson(json, object) || !object.is_object()) return {};
   for (const char* key : kObjectKeys) {
     const auto found = object.find(key);
     if (found == object.end()) continue;
@@ -71,23 +79,24 @@ std::string IsoTime(std::chrono::system_clock::time_point time) {
 }
 
 std::string JournalLine(const TJournalEntry& e) {
-  std::string line = IsoTime(e.Time);
-  for (const std::string* field : {&e.Port, &e.Editor, &e.Hw, &e.Sw, &e.Gid, &e.Object})
-    line.append(",").append(Field(*field));
-  line.append(",").append(std::to_string(e.Exit));
-  line.append(",").append(Field(e.Message)).append("\n");
-  return line;
+  // Every cell goes through Field, the ones the program makes itself too.
+  std::string line;
+  for (const std::string& field : {IsoTime(e.Time), e.Port, e.Editor, e.Hw, e.Sw, e.Gid, e.Object,
+                                   std::to_string(e.Exit), e.Message})
+    line.append(line.empty() ? "" : ",").append(Field(field));
+  return line + "\n";
 }
 
 TWriteJournal::TWriteJournal(const std::string& path) : FPath(path) {
-  // Read and write: the last byte tells whether the file ends a line.
-  auto open = [&path](int create) {
+  // Read and write: the last byte tells whether the file ends a line. A pipe
+  // or a device is refused here, before the device is touched: its line
+  // would be lost, or the command held until something reads it.
+  std::string why;
+  auto open = [&path, &why](int create) {
 #ifdef _WIN32
-    // The path is UTF-8; the narrow open would read it in the ANSI code page.
-    return _wopen(Widen(path).c_str(), _O_RDWR | _O_APPEND | _O_BINARY | create,
-                  _S_IREAD | _S_IWRITE);
+    return OpenFileOnly(path, _O_RDWR | _O_APPEND | _O_BINARY | create, why);
 #else
-    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | create, 0666);
+    return OpenFileOnly(path, O_RDWR | O_APPEND | create, why);
 #endif
   };
   // Only the command that makes the file writes the header: of a series
@@ -97,7 +106,7 @@ TWriteJournal::TWriteJournal(const std::string& path) : FPath(path) {
   const bool made = FFile >= 0;
   if (!made && errno == EEXIST) FFile = open(O_CREAT);
   if (FFile < 0) {
-    FError = "Не удалось открыть журнал записей «" + path + "»: " + SystemErrorText(errno);
+    FError = "Не удалось открыть журнал записей «" + path + "»: " + why;
     return;
   }
   if (made) {

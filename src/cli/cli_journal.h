@@ -8,8 +8,11 @@
 //
 // UTF-8, fields separated by commas; a field holding a comma or a double quote
 // is put in double quotes with its quotes doubled (RFC 4180). A message of
-// several lines is joined with " / ", so that every attempt is one line. The
-// file is appended to; one the command makes gets the header line first.
+// several lines is joined with " / ", so that every attempt is one line. A
+// field a spreadsheet would run as a formula (one starting with "=", "+",
+// "-", "@", a tab or a CR) gets an apostrophe in front, so that it shows as
+// the text it is. The file is appended to; one the command makes gets the
+// header line first. It must be a regular file: a pipe or a device is refused.
 #pragma once
 
 #include <chrono>

@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 
 #include "cli/cli_failure.h"
+#include "editors/file_json.h"
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
+using TJson = TFileJson;
 
 constexpr const char* kMore = "\nПодробнее: tunewell-cli write --help";
 
@@ -114,9 +114,10 @@ void Apply(TJson& root, const std::string& setting, const IKXConfig* editor) {
 std::string ApplySettings(const std::string& text, const std::vector<std::string>& settings,
                           const IKXConfig* editor) {
   if (settings.empty()) return text;
-  TJson root = TJson::parse(text, nullptr, false);
-  // What is no configuration file is left to the file's usual check to refuse.
-  if (root.is_discarded() || !root.is_object()) return text;
+  // Read as every file is read (nesting limit, repeated keys): what is no
+  // configuration file is left to the file's usual check to refuse.
+  TJson root;
+  if (!ParseFileJson(text, root) || !root.is_object()) return text;
   for (const std::string& setting : settings) Apply(root, setting, editor);
   return root.dump(2, ' ', true);
 }

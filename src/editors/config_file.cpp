@@ -12,8 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#include "editors/cp1251.h"
 #include "editors/file_json.h"
 #include "link/codec.h"
+#include "link/file_kind.h"
 #include "link/system_error.h"
 
 namespace {
@@ -34,8 +36,12 @@ std::string WithCrLf(const std::string& text) {
 }
 
 #ifndef _WIN32
+std::string CannotWrite(const std::string& path, const std::string& why) {
+  return "Не удалось записать файл «" + path + "»: " + why;
+}
+
 std::string CannotWrite(const std::string& path, int err) {
-  return "Не удалось записать файл «" + path + "»: " + SystemErrorText(err);
+  return CannotWrite(path, SystemErrorText(err));
 }
 
 std::string NotWritable(const std::string& path) {
@@ -88,16 +94,19 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Writes into what is already there: a pipe, a terminal or a device cannot be
-// replaced by a new file, and must not be (writing to "/dev/stdout" means the
-// output, not a file of that name).
+// Writes into the regular file a name leads to when it cannot be replaced by
+// name (a link whose text is not where it leads, as "/proc/self/fd/1" of a
+// file since deleted). Whatever else it turns out to be is refused.
 bool WriteInPlace(const std::string& path, const std::string& content, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  int err = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    if (!WriteAll(fd, content)) err = errno;
-    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  std::string why;
+  const int fd = OpenFileOnly(path, O_WRONLY | O_NOCTTY, why);
+  if (fd < 0) {
+    error = CannotWrite(path, why);
+    return false;
   }
+  int err = 0;
+  if (!WriteAll(fd, content)) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err != 0) {
     error = CannotWrite(path, err);
     return false;
@@ -162,14 +171,28 @@ std::string RenderConfigFile(const std::string& editorJson, const TVersions& ver
   return WithCrLf(editorJson);
 }
 
-TVersions ReadFileVersions(const std::string& text) {
+TVersions ReadFileVersions(const std::string& text, std::string* problem) {
   TFileJson j;
-  if (!ParseFileJson(text, j) || !j.is_object() || j.empty()) return {};
+  if (!ParseFileJson(text, j, problem) || !j.is_object() || j.empty()) return {};
   auto member = [&](const char* key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  return {member("versionhw"), member("versionsw")};
+  const TVersions versions{member("versionhw"), member("versionsw")};
+  for (const auto& [key, version] :
+       {std::pair{"versionhw", versions.Hw}, std::pair{"versionsw", versions.Sw}}) {
+    const std::string why = VersionProblem(version);
+    if (why.empty()) continue;
+    if (problem != nullptr) *problem = std::string("Ключ «") + key + "»: " + why;
+    return {};
+  }
+  return versions;
+}
+
+std::string VersionProblem(const std::string& version) {
+  // VisibleText changes exactly the controls (and bytes that are no UTF-8).
+  const std::string shown = VisibleText(version);
+  return shown == version ? std::string() : "в версии «" + shown + "» управляющий символ";
 }
 
 std::string ConfigFileName(const std::string& chosen) {
@@ -182,6 +205,13 @@ std::string ConfigFileName(const std::string& chosen) {
   return chosen.substr(0, dot) + ".cfg";
 }
 
+std::string SpecialFileRefusal(const std::string& path, bool forWriting) {
+  const std::string why = SpecialFileProblem(path);
+  if (why.empty()) return {};
+  return (forWriting ? "Не удалось записать файл «" : "Не удалось открыть файл «") + path +
+         "»: " + why;
+}
+
 std::string FileTooLargeText(const std::string& name, const TFileLimit& limit) {
   return "Файл «" + name + "» слишком большой для " + limit.What + ": больше " +
          std::to_string(limit.Bytes / 1024) + " КБ.";
@@ -190,15 +220,16 @@ std::string FileTooLargeText(const std::string& name, const TFileLimit& limit) {
 #ifndef _WIN32
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
                    const TFileLimit& limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  const int fd = OpenFileOnly(path, O_RDONLY, why);
   if (fd < 0) {
-    error = "Не удалось открыть файл «" + path + "»: " + SystemErrorText(errno);
+    error = "Не удалось открыть файл «" + path + "»: " + why;
     return false;
   }
   std::string data;
   char buffer[65536];
   for (;;) {
-    // Checked as it grows: a device or a pipe tells no size up front.
+    // Checked as it grows: a file may grow while it is read.
     if (data.size() > limit.Bytes) {
       error = FileTooLargeText(path, limit);
       ::close(fd);
@@ -220,10 +251,14 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
+  if (std::string refusal = SpecialFileRefusal(path, true); !refusal.empty()) {
+    error = std::move(refusal);
+    return false;
+  }
+  // A name that becomes a pipe from here on is replaced by the new file: the
+  // rename below neither opens nor waits on what it replaces.
   struct stat seen {};
   const bool exists = ::stat(path.c_str(), &seen) == 0;
-  if (exists && !S_ISREG(seen.st_mode) && !S_ISDIR(seen.st_mode))
-    return WriteInPlace(path, content, error);
   std::string target;
   int err = 0;
   if (!ResolveLinks(path, target, err)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editors/config_file.h"
+#include "link/file_kind.h"
 #include "link/system_error.h"
 #include "link/win_text.h"
 
@@ -79,28 +80,15 @@ std::wstring FinalPath(const std::wstring& path) {
   return final;
 }
 
-// A console, a pipe or a device (what "CON" or "\\.\pipe\..." name) is written
-// into as it is; it cannot be replaced by a file.
-bool IsStream(const std::wstring& path) {
+// What a console, a pipe or a device (what "CON" or "\\.\pipe\..." name) is,
+// as SpecialFileProblem says it; empty for a disk file or nothing there. They
+// are neither read nor written: a console waits for keys, a pipe for its
+// other end, and none of them keeps a file.
+std::string StreamProblem(const std::wstring& path) {
   THandle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.Valid()) return false;
-  const DWORD type = GetFileType(h.Get());
-  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
-}
-
-bool WriteInPlace(const std::wstring& path, const std::string& shown, const std::string& content,
-                  std::string& error) {
-  THandle h(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD err = h.Valid() ? 0 : GetLastError();
-  if (err == 0 && !WriteAll(h.Get(), content)) err = GetLastError();
-  if (!h.Close() && err == 0) err = GetLastError();
-  if (err != 0) {
-    error = CannotWrite(shown, err);
-    return false;
-  }
-  return true;
+  if (!h.Valid()) return {};
+  return SpecialFileTypeText(GetFileType(h.Get()));
 }
 
 // Writes a temporary file beside `target`, flushes it to disk and moves it
@@ -154,10 +142,14 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       error = "Не удалось открыть файл «" + path + "»: " + WindowsErrorText(err);
     return false;
   }
+  if (const std::string why = SpecialFileTypeText(GetFileType(h.Get())); !why.empty()) {
+    error = "Не удалось открыть файл «" + path + "»: " + why;
+    return false;
+  }
   std::string data;
   std::string buffer(65536, '\0');
   for (;;) {
-    // Checked as it grows: a pipe tells no size up front.
+    // Checked as it grows: a file may grow while it is read.
     if (data.size() > limit.Bytes) {
       error = FileTooLargeText(path, limit);
       return false;
@@ -165,7 +157,6 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     DWORD n = 0;
     if (!ReadFile(h.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
       const DWORD err = GetLastError();
-      if (err == ERROR_BROKEN_PIPE) break;  // a pipe's writer has finished
       error = "Не удалось прочитать файл «" + path + "»: " + WindowsErrorText(err);
       return false;
     }
@@ -178,6 +169,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
   const std::wstring wide = Widen(path);
-  if (IsStream(wide)) return WriteInPlace(wide, path, content, error);
+  if (const std::string why = StreamProblem(wide); !why.empty()) {
+    error = "Не удалось записать файл «" + path + "»: " + why;
+    return false;
+  }
   return ReplaceFile(FinalPath(wide), path, content, error);
 }

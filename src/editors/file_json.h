@@ -14,5 +14,6 @@ using TFileJson = nlohmann::ordered_json;
 constexpr int kMaxJsonNesting = 64;
 
 // Parses `text` into `value`. False, with a Russian `problem` (when given),
-// for text that is not JSON or nests deeper than kMaxJsonNesting. Never throws.
+// for text that is not JSON, nests deeper than kMaxJsonNesting or gives a key
+// twice in one object («Ключ «pin» повторяется в файле»). Never throws.
 bool ParseFileJson(std::string_view text, TFileJson& value, std::string* problem = nullptr);

@@ -1,11 +1,16 @@
 #include "link/exchange_log.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "link/codec.h"
+#include "link/file_kind.h"
 #include "link/system_error.h"
 #ifdef _WIN32
-#include "link/win_text.h"
+#include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -33,14 +38,22 @@ std::string Escaped(std::string_view bytes) {
 }  // namespace
 
 TExchangeLog::TExchangeLog(const std::string& path) : FPath(path) {
+  // A pipe nobody reads would hold the exchange thread at its first line.
+  std::string why;
 #ifdef _WIN32
-  // The path is UTF-8; the narrow fopen would read it in the ANSI code page.
-  FFile = _wfopen(Widen(path).c_str(), L"ab");
+  const int fd = OpenFileOnly(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, why);
+  if (fd >= 0 && (FFile = _fdopen(fd, "ab")) == nullptr) {
+    why = SystemErrorText(errno);
+    _close(fd);
+  }
 #else
-  FFile = std::fopen(path.c_str(), "ab");
+  const int fd = OpenFileOnly(path, O_WRONLY | O_APPEND | O_CREAT, why);
+  if (fd >= 0 && (FFile = fdopen(fd, "ab")) == nullptr) {
+    why = SystemErrorText(errno);
+    close(fd);
+  }
 #endif
-  if (FFile == nullptr)
-    FError = "Не удалось открыть журнал обмена «" + path + "»: " + SystemErrorText(errno);
+  if (FFile == nullptr) FError = "Не удалось открыть журнал обмена «" + path + "»: " + why;
 }
 
 TExchangeLog::~TExchangeLog() {

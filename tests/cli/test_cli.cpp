@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_journal.h"
 #include "cli/cli_set.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
@@ -1425,6 +1426,17 @@ TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
     json["pin"] = "655F046";
     Spit(pinFile, json.dump(2));
   }
+  // The last "pin" would win, unseen.
+  const fs::path twiceFile = Temp("twice.cfg");
+  Spit(twiceFile, "{\"pin\": \"00000000\"," + cfg.substr(cfg.find('{') + 1));
+  const fs::path nulFile = Temp("nul.cfg");
+  {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(cfg);
+    json["versionhw"] = "9.3"s + '\0';
+    Spit(nulFile, json.dump(2));
+  }
+  const std::string twice = "Ключ «pin» повторяется в файле";
+  const std::string nul = "Ключ «versionhw»: в версии «9.3\\x00» управляющий символ";
   const std::string tooLarge = "слишком большой для файла конфигурации";
   const std::string badApn = std::string(kLoadError) +
                              "\nПоле «APN пользователь» содержит запятую или кавычку (ключ «apn»)";
@@ -1437,6 +1449,11 @@ TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
       {{"encode", deepFile.string()}, "", kBadFile},
       {{"encode", "-"}, deep, kBadFile},
       {{"write", "-p", "/dev/no-such-tty", deepFile.string()}, "", kBadFile},
+      {{"write", "-p", "/dev/no-such-tty", "--set", "b=1", deepFile.string()}, "", kBadFile},
+      {{"write", "-p", "/dev/no-such-tty", "--journal", Temp("deep.csv").string(),
+        deepFile.string()},
+       "",
+       kBadFile},
       {{"encode", hugeFile.string()}, "", tooLarge},
       {{"encode", "-"}, cfg + std::string(kConfigFileLimit.Bytes, ' '), "«stdin» " + tooLarge},
       {{"write", "-p", "/dev/no-such-tty", hugeFile.string()}, "", tooLarge},
@@ -1447,6 +1464,18 @@ TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
       {{"encode", apnFile.string()}, "", badApn},
       {{"write", "-p", "/dev/no-such-tty", apnFile.string()}, "", "Ошиба открытия порта!"},
       {{"encode", pinFile.string()}, "", "Нечётное число шестнадцатеричных цифр"},
+      {{"encode", twiceFile.string()}, "", std::string(kBadFile) + "\n" + twice},
+      {{"write", "-p", "/dev/no-such-tty", "--set", "pin=1234", "--journal",
+        Temp("twice.csv").string(), twiceFile.string()},
+       "",
+       twice},
+      {{"diff", twiceFile.string(), Fixture("kx41_full.cfg").string()}, "", twice},
+      {{"encode", nulFile.string()}, "", std::string(kBadFile) + "\n" + nul},
+      {{"flash", "-p", "/dev/no-such-tty", "-y", "--config", nulFile.string(),
+        Fixture("kx41_fw_2.6.dmp").string()},
+       "",
+       nul},
+      {{"report", "-"}, Slurp(nulFile), nul},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Args.front() + " " + row.Args.back());
@@ -1457,8 +1486,8 @@ TEST_F(CliTest, HostileFilesAreRefusedWithTheUsualMessages) {
   }
 }
 
-// -o keeps what stands at the name: a link stays a link to the file it names,
-// and a link to the output (as "/dev/stdout" is) writes to the output.
+// -o keeps what stands at the name: a link stays a link to the file it names.
+// "-o -" is stdout.
 TEST_F(CliTest, OutputThroughLinksKeepsTheLinks) {
   const std::string image = Slurp(Fixture("kx41_full.bin"));
   const std::string cfgPath = Fixture("kx41_full.cfg").string();
@@ -1470,11 +1499,67 @@ TEST_F(CliTest, OutputThroughLinksKeepsTheLinks) {
   EXPECT_TRUE(fs::is_symlink(Temp("link.bin")));
   EXPECT_EQ(Slurp(Temp("real") / "image.bin"), image);
 
-  fs::create_symlink("/proc/self/fd/1", Temp("stdout"));
-  const TRun toStdout = RunTool({"encode", "-o", Temp("stdout").string(), cfgPath});
+  const TRun toStdout = RunTool({"encode", "-o", "-", cfgPath});
   EXPECT_EQ(toStdout.Exit, 0) << toStdout.Err;
   EXPECT_EQ(toStdout.Out, image);
-  EXPECT_TRUE(fs::is_symlink(Temp("stdout")));
+  EXPECT_FALSE(fs::exists(Temp("-")));
+}
+
+// Inputs and outputs that are no regular files would hold the command for
+// ever (a pipe nobody writes or reads, a terminal) or lose what it writes (a
+// device, a pipe read by nobody who keeps it): each is refused at once,
+// naming it (exit 4), before the device is asked anything. Data goes through
+// stdin and stdout as "-".
+TEST_F(CliTest, PipesAndDevicesAreNoFilesToReadOrWrite) {
+  const std::string fifo = Temp("pipe").string();
+  const std::string hex = Temp("firmware.hex").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(hex.c_str(), 0600), 0);
+  const std::string cfg = Fixture("kx41_full.cfg").string();
+  const std::string image = Fixture("kx41_full.bin").string();
+  const std::string dmp = Fixture("kx41_fw_2.6.dmp").string();
+  TSimOptions options = Device(5, 2, 3, 9);
+  options.Image = Slurp(image);
+  TSimDevice sim(options);
+  const std::string port = sim.Path();
+  struct TRow {
+    std::vector<std::string> Args;
+    std::string Named;
+  };
+  const std::vector<TRow> rows = {
+      {{"decode", "--hw", "9.3", "--sw", "2.5", fifo}, fifo},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", "-o", fifo, image}, fifo},
+      {{"encode", fifo}, fifo},
+      {{"encode", "-o", fifo, cfg}, fifo},
+      {{"encode", "-o", "/dev/null", cfg}, "/dev/null"},
+      // Here stdout is a pipe; "-" is the way to it.
+      {{"encode", "-o", "/dev/stdout", cfg}, "/dev/stdout"},
+      {{"report", fifo}, fifo},
+      {{"report", "-o", fifo, cfg}, fifo},
+      {{"diff", cfg, fifo}, fifo},
+      {{"diff", "-p", port, fifo}, fifo},
+      {{"read", "-p", port, "-o", fifo}, fifo},
+      {{"report", "-p", port, "-o", "/dev/null"}, "/dev/null"},
+      {{"write", "-p", port, fifo}, fifo},
+      {{"flash", "-p", port, "-y", fifo}, fifo},
+      {{"flash", "-p", port, "-y", hex}, hex},
+      {{"flash", "-p", port, "-y", "--config", fifo, dmp}, fifo},
+      {{"info", "-p", port, "--log", fifo}, fifo},
+      {{"info", "-p", port, "--log", "/dev/null"}, "/dev/null"},
+      {{"write", "-p", port, "--journal", fifo, cfg}, fifo},
+      {{"write", "-p", port, "--journal", "/dev/null", cfg}, "/dev/null"},
+  };
+  for (const TRow& row : rows) {
+    std::string line;
+    for (const std::string& a : row.Args) line += a + " ";
+    const TRun run = RunTool(row.Args);
+    EXPECT_EQ(run.Exit, 4) << line << "\n" << run.Err;
+    EXPECT_NE(run.Err.find("«" + row.Named + "»: это "), std::string::npos) << line << run.Err;
+    EXPECT_NE(run.Err.find(", а не обычный файл"), std::string::npos) << line << run.Err;
+    EXPECT_TRUE(run.Out.empty()) << line;
+  }
+  EXPECT_FALSE(Sent(sim, "<login<"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace
@@ -1636,8 +1721,8 @@ TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
     EXPECT_NE(run.Out.find(text), std::string::npos) << text;
   EXPECT_EQ(run.Out.find("655F0466"), std::string::npos);
 
-  run = RunTool({"report", "--show-secrets", "-o", Temp("k41.html").string(),
-                 Temp("k41.cfg").string()});
+  run = RunTool(
+      {"report", "--show-secrets", "-o", Temp("k41.html").string(), Temp("k41.cfg").string()});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(Slurp(Temp("k41.html")).find(">PIN</th><td>655F0466</td>"), std::string::npos);
@@ -1650,8 +1735,7 @@ TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
   run = RunTool({"report", "-p", sim.Path()});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   const std::string port = sim.Path();
-  for (const char* text : {"<td>030B00000001</td>", "<td>9.10</td>", "+375291234567",
-                           port.c_str()})
+  for (const char* text : {"<td>030B00000001</td>", "<td>9.10</td>", "+375291234567", port.c_str()})
     EXPECT_NE(run.Out.find(text), std::string::npos) << text;
 
   const struct {
@@ -1765,13 +1849,26 @@ TEST_F(CliTest, VerifyShowsWhatARefusedReadBackBrought) {
   EXPECT_NE(run.Err.find("Ответ прибора: <busy>later"), std::string::npos) << run.Err;
 }
 
+// Runs the program on a disk that is full for the files it appends to: no
+// file may grow past 1 KB, and the write that would fails (SIGXFSZ ignored).
+TRun RunOnFullDisk(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"",
+                                  TW_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunTool(all, {}, "/bin/sh");
+}
+
 // A log that loses lines is no record: the command says so and does not end
 // as a success.
 TEST_F(CliTest, ALogThatCannotBeWrittenIsReported) {
   TSimDevice sim;
-  const TRun run = RunTool({"info", "-p", sim.Path(), "--log", "/dev/full"});
+  const fs::path log = Temp("exchange.log");
+  Spit(log, std::string(2048, '.') + "\n");
+  const TRun run = RunOnFullDisk({"info", "-p", sim.Path(), "--log", log.string()});
   EXPECT_EQ(run.Exit, 4) << run.Err;
-  EXPECT_NE(run.Err.find("/dev/full"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Не удалось записать журнал обмена «" + log.string() + "»"),
+            std::string::npos)
+      << run.Err;
   EXPECT_NE(run.Out.find("editor: KX-41"), std::string::npos) << run.Out;
 }
 
@@ -2083,13 +2180,94 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenIsNoSuccess) {
     EXPECT_EQ(rows[2][1], sim.Path());
     EXPECT_EQ(rows[2][2], "KX-41");
   }
-  if (fs::exists("/dev/full")) {
+  {
     // The device took the file, but the record of it is lost (a full disk):
     // said, and not a success.
+    const fs::path journal = Temp("full.csv");
+    Spit(journal, "time,port,editor,hardware,firmware,gid,object,exit,message\n" +
+                      std::string(2048, '.') + "\n");
     TSimDevice sim(Device(5, 2, 3, 9));
-    const TRun run = RunTool({"write", "-p", sim.Path(), "--journal", "/dev/full", cfg});
+    const TRun run = RunOnFullDisk({"write", "-p", sim.Path(), "--journal", journal.string(), cfg});
     EXPECT_EQ(run.Exit, 4) << run.Err;
     EXPECT_NE(run.Err.find(kWriteOk), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("не дописан"), std::string::npos) << run.Err;
   }
+}
+
+// A spreadsheet opening the journal runs a cell that starts as a formula: an
+// object number "=2+5" typed into a file, "=HYPERLINK(...)" in one refused.
+// Every cell that starts so (whatever field it is) is written as text behind
+// an apostrophe; the rest as they are.
+TEST_F(CliTest, TheJournalHoldsNoFormulaASpreadsheetWouldRun) {
+  struct TRow {
+    std::string Value;
+    std::string Cell;
+  };
+  const std::vector<TRow> rows = {
+      {"=2+5", "'=2+5"},
+      {"+7", "'+7"},
+      {"-1", "'-1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r\n=1", "'=1"},  // a leading line break hides nothing
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"12=3", "12=3"},
+      {"", ""},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Value);
+    TJournalEntry entry{{},        row.Value, row.Value, row.Value, row.Value,
+                        row.Value, row.Value, 3,         row.Value};
+    std::string expected = IsoTime(entry.Time);
+    for (int field = 0; field < 6; ++field) expected += "," + row.Cell;
+    EXPECT_EQ(JournalLine(entry), expected + ",3," + row.Cell + "\n");
+  }
+
+  // The file's own object number, recorded though the port never opened.
+  const fs::path journal = Temp("series.csv");
+  const std::string formula = "=HYPERLINK(\"http://x\",\"y\")";
+  const TRun run = RunTool({"write", "-p", "/dev/no-such-tty", "--journal", journal.string(),
+                            "--set", "objectid=" + formula, Fixture("kx22_full.cfg").string()});
+  EXPECT_EQ(run.Exit, 3) << run.Err;
+  const auto csv = CsvRows(Slurp(journal));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[1][6], "'" + formula);
+}
+
+// A value given twice would leave one of them silently unused (a script's
+// default and its override): an option that takes one value is given once,
+// and exit 2 names it. So is a version with a control character. --set is a
+// list, and a flag means the same however often it comes.
+TEST_F(CliTest, OptionsGivenTwiceAndVersionsWithControlsAreUsageErrors) {
+  TSimDevice sim(Device(5, 2, 3, 9));
+  const std::string port = sim.Path();
+  struct TRow {
+    std::vector<std::string> Args;
+    std::string Named;
+  };
+  const std::vector<TRow> rows = {
+      {{"info", "-p", port, "-p", port}, "--port"},
+      {{"info", "-p", port, "--password", "1", "--password=2"}, "--password"},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", "-o", "a", "--output", "b", "x"}, "--output"},
+      {{"decode", "--hw", "9.3", "--hw", "9.4", "--sw", "2.5", "x"}, "--hw"},
+      {{"decode", "--hw", "9.3", "--sw", "2.5", "--sw=2.5", "x"}, "--sw"},
+      {{"flash", "-p", port, "--config", "a", "--config", "b", "x.dmp"}, "--config"},
+      {{"info", "-p", port, "--log", "a", "--log", "a"}, "--log"},
+      {{"write", "-p", port, "--journal", "a", "--journal", "b", "f"}, "--journal"},
+      {{"decode", "--hw", "9.3\x01", "--sw", "2.5", "x"}, "--hw: в версии «9.3\\x01»"},
+      {{"decode", "--hw", "9.3", "--sw", "2.5\n", "x"}, "--sw: в версии «2.5\\x0A»"},
+  };
+  for (const TRow& row : rows) {
+    const TRun run = RunTool(row.Args);
+    EXPECT_EQ(run.Exit, 2) << row.Named << "\n" << run.Err;
+    EXPECT_NE(run.Err.find("Ключ " + row.Named), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Out.empty()) << row.Named;
+  }
+  EXPECT_FALSE(Sent(sim, "<login<"));
+
+  const TRun again =
+      RunTool({"write", "-p", port, "--force", "--force", "--verify", "--verify", "--set",
+               "period=5", "--set", "period=7", Fixture("kx41_full.cfg").string()});
+  EXPECT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_NE(again.Err.find(kWriteOk), std::string::npos) << again.Err;
 }

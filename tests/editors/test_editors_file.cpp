@@ -4,19 +4,20 @@
 
 #ifndef _WIN32  // pipes, terminals and a child process for the POSIX cases
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -69,28 +70,6 @@ std::size_t EntriesIn(const fs::path& dir) {
 std::string Nested(std::size_t levels) {
   return R"({"a":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"b":0})";
 }
-
-#ifndef _WIN32
-// Reads what is written into `fifo` until the writer closes it, or for at
-// most a few seconds: a save that replaced the pipe must not hang the test.
-std::future<std::string> ReadFifo(const fs::path& fifo) {
-  // Opened here, so that the writer's open finds a reader at once.
-  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  return std::async(std::launch::async, [fd] {
-    std::string data;
-    for (int i = 0; fd >= 0 && i < 100; ++i) {
-      pollfd pfd{fd, POLLIN, 0};
-      if (::poll(&pfd, 1, 50) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) data.append(buffer, static_cast<std::size_t>(n));
-      if (n == 0 && !data.empty()) break;  // the writer has closed
-    }
-    if (fd >= 0) ::close(fd);
-    return data;
-  });
-}
-#endif
 
 }  // namespace
 
@@ -335,41 +314,53 @@ TEST(File, WriteThroughSymlinksReplacesTheirTarget) {
   EXPECT_TRUE(fs::is_symlink(dir / "loop.cfg"));
 }
 
-// A pipe, or a link to a terminal as "/dev/stdout" is, is written into, never
-// replaced by a file of its name.
-TEST(File, WriteIntoPipesAndTerminalsInPlace) {
+// A pipe with nobody at its other end, a terminal, a device or a socket
+// would hold a reader or a writer for ever, or swallow what is saved: each is
+// refused at once, for reading and for saving, naming it and saying what it
+// is, and stays what it was. A link to one is judged by where it leads.
+TEST(File, PipesDevicesAndSocketsAreRefusedAtOnce) {
+  ::alarm(60);  // a wait on a far end ends the run rather than hanging it
   TTempDir dir;
-  std::string error;
   const fs::path fifo = dir / "pipe.cfg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto received = ReadFifo(fifo);
-  EXPECT_TRUE(WriteFileAtomically(fifo.string(), "through the pipe", error)) << error;
-  EXPECT_EQ(received.get(), "through the pipe");
-  EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+  fs::create_symlink(fifo, dir / "link.cfg");
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const fs::path socketPath = dir / "socket.cfg";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const fs::path stdoutLike = dir / "stdout";
-  fs::create_symlink(::ptsname(master), stdoutLike);
-  // The terminal side stays open, so that what is written waits to be read.
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  EXPECT_TRUE(WriteFileAtomically(stdoutLike.string(), "to the terminal", error)) << error;
-  EXPECT_TRUE(fs::is_symlink(stdoutLike));
-  std::string seen;
-  for (int i = 0; i < 100 && seen.find("terminal") == std::string::npos; ++i) {
-    pollfd pfd{master, POLLIN, 0};
-    if (::poll(&pfd, 1, 50) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+  const struct {
+    fs::path Path;
+    std::string Kind;
+  } cases[] = {
+      {fifo, "канал (FIFO)"},
+      {dir / "link.cfg", "канал (FIFO)"},
+      {::ptsname(terminal), "устройство"},
+      {"/dev/null", "устройство"},
+      {socketPath, "сокет"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path.string());
+    const fs::file_type type = fs::symlink_status(c.Path).type();
+    const std::string what = "»: это " + c.Kind + ", а не обычный файл";
+    std::string content = "untouched", error;
+    EXPECT_FALSE(ReadWholeFile(c.Path.string(), content, error));
+    EXPECT_EQ(error, "Не удалось открыть файл «" + c.Path.string() + what);
+    EXPECT_EQ(content, "untouched");
+    EXPECT_FALSE(WriteFileAtomically(c.Path.string(), "saved", error));
+    EXPECT_EQ(error, "Не удалось записать файл «" + c.Path.string() + what);
+    EXPECT_EQ(fs::symlink_status(c.Path).type(), type);
   }
-  EXPECT_NE(seen.find("to the terminal"), std::string::npos) << seen;
-  ::close(slave);
-  ::close(master);
+  EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "nothing made beside them";
+  ::close(sock);
+  ::close(terminal);
+  ::alarm(0);
 }
 
 // Renaming needs only the directory's permission, so a save could replace a

@@ -11,6 +11,7 @@
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
 #include "editors/field_helpers.h"
+#include "editors/file_json.h"
 #include "editors/kx_config.h"
 #include "model_test_support.h"
 
@@ -172,6 +173,91 @@ TEST(HostileFiles, SelectionsThatWouldReadBackOtherwiseAreNotWritten) {
                 std::string::npos)
           << e.what();
     }
+  }
+}
+
+// The parser would let the last of two equal keys win without a word, and
+// the technician would never learn which value went to the device. A key
+// given twice in one object is refused naming it, wherever the object
+// stands and whatever the values; the same key in different objects is no
+// repeat. The editors (the window's open, the command line) refuse such a
+// file, and every file the program saves reads back.
+TEST(HostileFiles, AKeyGivenTwiceInOneObjectIsRefusedByName) {
+  const struct {
+    std::string Text;
+    const char* Key;  // nullptr: the text is read
+  } cases[] = {
+      {R"({"pin":"1234","versionhw":"9.3","pin":"0000"})", "pin"},
+      {R"({"zone":[{"typ":1},{"typ":2,"typ":2}]})", "typ"},
+      {R"({"a":{"b":{"c":1,"c":[]}}})", "c"},
+      {R"({"":1,"":2})", ""},
+      {"{\"a\\u001b\":1,\"a\\u001b\":2}", "a\\x1B"},
+      {R"({"a":1,"b":{"a":1},"c":[{"a":1},{"a":1}],"d":{"d":{"d":1}}})", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TFileJson value;
+    std::string problem;
+    EXPECT_EQ(ParseFileJson(c.Text, value, &problem), c.Key == nullptr);
+    const std::string expected =
+        c.Key == nullptr ? "" : std::string("Ключ «") + c.Key + "» повторяется в файле";
+    EXPECT_EQ(problem, expected);
+    problem.clear();
+    EXPECT_EQ(ReadFileVersions(c.Text, &problem).Hw, "");
+    EXPECT_EQ(problem, expected);
+  }
+  for (const std::string& name : kFixtures) {
+    SCOPED_TRACE(name);
+    const std::string text = Fixture(name);
+    const TVersions versions = ReadFileVersions(text);
+    const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
+    const auto model = CreateConfigModel(choice.Kind);
+    model->Init(choice.Variant);
+    ASSERT_TRUE(model->FromJson(text)) << model->JsonError();
+    TFileJson saved;
+    std::string problem;
+    EXPECT_TRUE(ParseFileJson(RenderConfigFile(model->ToJson(), versions), saved, &problem))
+        << problem;
+    // The file's first key once more, in front of the rest.
+    const std::string first = TFileJson::parse(text).begin().key();
+    const std::string twice = "{\"" + first + "\": 0," + text.substr(text.find('{') + 1);
+    EXPECT_FALSE(model->FromJson(twice));
+    EXPECT_NE(model->JsonError().find("«" + first + "» повторяется"), std::string::npos)
+        << model->JsonError();
+  }
+}
+
+// No device reports a version with a NUL, a line break or an escape in it;
+// shown, it would cut or garble a line, and compared, "9.10\0" is no "9.10".
+// Such a version makes the file no configuration file, with the reason.
+TEST(HostileFiles, VersionsWithControlCharactersAreRefused) {
+  const struct {
+    const char* Key;
+    std::string Version;
+    const char* Shown;  // nullptr: the version is taken
+  } cases[] = {
+      {"versionhw", std::string("9.10\0", 5), "9.10\\x00"},
+      {"versionhw", "9.\n10", "9.\\x0A10"},
+      {"versionsw", "2.5\x1B[2J", "2.5\\x1B[2J"},
+      {"versionsw", "2.5\x7F", "2.5\\x7F"},
+      {"versionhw", "9.3\u0085", "9.3\\x85"},
+      {"versionhw", "9.10", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Version);
+    TFileJson file = {{"versionsw", "2.5"}, {"versionhw", "9.10"}};
+    file[c.Key] = c.Version;
+    std::string problem;
+    const TVersions versions = ReadFileVersions(file.dump(), &problem);
+    if (c.Shown == nullptr) {
+      EXPECT_EQ(versions.Hw, c.Version);
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_EQ(versions.Hw, "");
+    EXPECT_EQ(versions.Sw, "");
+    EXPECT_EQ(problem,
+              std::string("Ключ «") + c.Key + "»: в версии «" + c.Shown + "» управляющий символ");
   }
 }
 

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,12 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "link/system_error.h"
+
 namespace {
 
 std::string TempPath() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const auto path = std::filesystem::temp_directory_path() /
-                    (std::string("tw-log-") + test->name() + ".log");
+  const auto path =
+      std::filesystem::temp_directory_path() / (std::string("tw-log-") + test->name() + ".log");
   std::filesystem::remove(path);
   return path.string();
 }
@@ -107,15 +116,38 @@ TEST(ExchangeLog, AFileThatCannotBeOpenedSaysWhy) {
   log.Event("nothing happens");  // and nothing breaks
 }
 
-// "/dev/full" opens, but every write to it fails as on a full disk: the log
-// says so once and drops what follows, while the exchange goes on. The owner
-// may ask from its own thread while the exchange thread writes.
+#ifndef _WIN32
+// A pipe nobody reads would hold the exchange thread at its first line, and
+// what goes into a device is no log: both are refused as the log opens.
+TEST(ExchangeLog, APipeOrADeviceIsNoLog) {
+  const std::string fifo = TempPath();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, kind] : {std::pair{fifo, "канал (FIFO)"}, {"/dev/full", "устройство"}}) {
+    TExchangeLog log(path);
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.Error(), "Не удалось открыть журнал обмена «" + path + "»: это " + kind +
+                               ", а не обычный файл");
+  }
+  std::filesystem::remove(fifo);
+}
+
+// A file that may not grow (a full disk: here the process's file size limit,
+// with the signal it would bring ignored) takes no line: the log says so once
+// and drops what follows, while the exchange goes on. The owner may ask from
+// its own thread while the exchange thread writes.
 TEST(ExchangeLog, AFileThatCannotBeWrittenSaysWhy) {
-  TExchangeLog log("/dev/full");
+  const std::string path = TempPath();
+  std::ofstream(path) << std::string(4096, '.');
+  TExchangeLog log(path);
   ASSERT_TRUE(log.IsOpen()) << log.Error();
   EXPECT_FALSE(log.Failed());
   EXPECT_EQ(log.Error(), "");
 
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{4096, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
   std::thread exchange([&] {
     log.PortOpened("/dev/ttyACM0");
     for (int i = 0; i < 100; ++i) log.Exchange("<version<?>>", "<ok<>>", false);
@@ -124,9 +156,13 @@ TEST(ExchangeLog, AFileThatCannotBeWrittenSaysWhy) {
   while (!log.Failed() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   const std::string error = log.Error();
   exchange.join();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldSignal);
   ASSERT_TRUE(log.Failed());
-  EXPECT_EQ(error, "Не удалось записать журнал обмена «/dev/full»: на диске нет места");
+  EXPECT_EQ(error, "Не удалось записать журнал обмена «" + path + "»: " + SystemErrorText(EFBIG));
   EXPECT_EQ(log.Error(), error) << "the first error stays";
+  std::filesystem::remove(path);
 }
+#endif
 
 }  // namespace
