@@ -1725,7 +1725,8 @@ TEST_F(CliTest, ReportWritesTheSheetOfAFileOrTheDevice) {
       {"report", "--show-secrets", "-o", Temp("k41.html").string(), Temp("k41.cfg").string()});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(Slurp(Temp("k41.html")).find(">PIN</th><td>655F0466</td>"), std::string::npos);
+  // The PIN as the window shows it, not the file's scrambled form.
+  EXPECT_NE(Slurp(Temp("k41.html")).find(">PIN</th><td>1234</td>"), std::string::npos);
 
   // From the device: read as read reads, with the GID of a 9.10 device.
   TSimOptions options = Device(5, 2, 10, 9);  // KX-41 9.10, firmware 2.5
