@@ -26,7 +26,8 @@ bool HasNoneChosen(const TJson& j) {
   return false;
 }
 
-// The model's image, or none when it refuses a text too long for its field;
+// The model's image, or none when it refuses a text too long for its field or
+// a selection left without a choice;
 // anything else it throws aborts.
 std::optional<std::string> Written(IKXConfig& model, const TEditorChoice& choice) {
   try {
@@ -34,6 +35,11 @@ std::optional<std::string> Written(IKXConfig& model, const TEditorChoice& choice
   } catch (const TFieldTooLong& e) {
     if (e.Field().empty() || e.Limit() == 0)
       FuzzFail("TFieldTooLong without its field", EditorLabel(choice) + ": " + e.what());
+    return std::nullopt;
+  } catch (const TFieldNotChosen& e) {
+    // A byte that names no entry leaves a selector empty, and some such
+    // selectors cannot be written until a choice is made.
+    if (e.Key().empty()) FuzzFail("TFieldNotChosen without its key", EditorLabel(choice));
     return std::nullopt;
   } catch (const std::exception& e) {
     FuzzFail("ToDevice threw", EditorLabel(choice) + ": " + e.what());

@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image = model->ToDevice();
   } catch (const TFieldTooLong&) {
     return 0;
+  } catch (const TFieldNotChosen& e) {
+    if (e.Key().empty()) FuzzFail("TFieldNotChosen without its key", EditorLabel(choice));
+    return 0;
   } catch (const std::exception& e) {
-    FuzzFail("ToDevice threw something other than TFieldTooLong",
+    FuzzFail("ToDevice threw something other than TFieldTooLong or TFieldNotChosen",
              EditorLabel(choice) + ": " + e.what());
   }
   try {

@@ -1102,14 +1102,15 @@ void TfrmMain::btnImportClick() {
     FPrompts->Error({}, U(error));
     return;
   }
-  const TVersions file = ReadFileVersions(text);
+  std::string badFile;  // why the file is no configuration file, where that is known
+  const TVersions file = ReadFileVersions(text, &badFile);
   const TLinkState state = FLink.State();
   const bool deviceAnswered = state == lsAwaitingLogin || state == lsLoggedIn;
   if (!deviceAnswered && !file.Hw.empty() && !file.Sw.empty()) SelectDeviceEditor(file.Hw, file.Sw);
 
   const TFileFit fit = FileFit(file, {FHwVersion, FSwVersion});
   if (fit == TFileFit::BadFile) {
-    FPrompts->Plain(U(txt::BadFileFormat));
+    FPrompts->Plain(U(txt::BadFileFormat) + (badFile.empty() ? QString() : "\n" + U(badFile)));
   } else if (fit == TFileFit::OtherDevice) {
     FPrompts->Plain(U(txt::OtherDevice));
   } else if (FConfig == nullptr) {

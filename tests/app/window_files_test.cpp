@@ -248,8 +248,13 @@ TEST_F(WindowFilesTest, DeepOrHugeFilesAreRefusedWithoutHarm) {
   FPrompts.Files = {Path("deep.cfg"), Path("binary.cfg"), Path("huge.cfg")};
   FWindow->btnImportClick();
   FWindow->btnImportClick();
+  // The box, then why: the technician can tell a broken file from a hostile one.
   EXPECT_EQ(FPrompts.Texts("plain"),
-            std::vector<QString>(2, U("Формат файла конфигурации неверный!")));
+            (std::vector<QString>{
+                U("Формат файла конфигурации неверный!\nВложенность данных в файле больше 64 "
+                  "уровней"),
+                U("Формат файла конфигурации неверный!\nТекст файла не является JSON (ошибка "
+                  "около байта 1)")}));
   FWindow->btnImportClick();
   ASSERT_EQ(FPrompts.Texts("error").size(), 1u);
   EXPECT_EQ(FWindow->Config()->ToJson(), before);
@@ -359,7 +364,13 @@ TEST_F(WindowFilesTest, OpeningChecksTheVersionsAgainstTheDevice) {
   WriteText(Path("text.cfg"), "not json");
   FPrompts.Files = {Path("text.cfg")};
   FWindow->btnImportClick();
-  EXPECT_EQ(FPrompts.Texts("plain").back(), U("Формат файла конфигурации неверный!"));
+  EXPECT_TRUE(FPrompts.Texts("plain").back().startsWith(U("Формат файла конфигурации неверный!")));
+  // A key given twice: which of the two would count is nobody's guess.
+  WriteText(Path("twice.cfg"), R"({"versionhw":"9.3","versionsw":"2.5","pin":"1","pin":"2"})");
+  FPrompts.Files = {Path("twice.cfg")};
+  FWindow->btnImportClick();
+  EXPECT_EQ(FPrompts.Texts("plain").back(),
+            U("Формат файла конфигурации неверный!\nКлюч «pin» повторяется в файле"));
   EXPECT_TRUE(editor->JsonLoads.empty());
 
   FPrompts.Boxes.clear();

@@ -32,6 +32,18 @@ inline std::string KeysOf(const std::string& json) {
   return keys;
 }
 
+// What WrittenByte gives when ToDevice refuses a selection left without a
+// choice (TFieldNotChosen) rather than write a byte that reads back otherwise.
+inline constexpr unsigned kNotChosen = 0x100;
+template <class TModel>
+unsigned WrittenByte(TModel& model, std::size_t offset) {
+  try {
+    return Byte(model.ToDevice(), offset);
+  } catch (const TFieldNotChosen&) {
+    return kNotChosen;
+  }
+}
+
 // ToDevice refuses the model's data with TFieldTooLong naming `field` and `limit`.
 template <class TModel>
 void ExpectTooLong(TModel& model, const std::string& field, std::size_t limit) {

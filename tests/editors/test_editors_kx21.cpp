@@ -111,8 +111,9 @@ TEST(KX21, CodedSelectionsReadAndWriteBack) {
       {13, 3, C::kLineOpen, 3},
       {13, 4, C::kLineUnused, 0},
       {13, 5, C::kLineResistor, 5},
-      {13, 6, -1, 0},
-      {13, 255, -1, 0},
+      // None would be written as unused, and the zone's type lost with it.
+      {13, 6, -1, kNotChosen},
+      {13, 255, -1, kNotChosen},
       {12, 5, C::kLineResistor, 5},  // zone 1 around the clock has the full list
       // Zone 1 types.
       {20, 0, C::kAroundTheClock, 1},
@@ -122,7 +123,7 @@ TEST(KX21, CodedSelectionsReadAndWriteBack) {
       {20, 5, C::kArmLevel, 5},
       {20, 6, C::kArmPulse, 6},
       {20, 7, C::kArmCommunicator, 7},
-      {20, 8, -1, 0},
+      {20, 8, -1, kNotChosen},  // none would be written as around the clock
       // Zone 2 types: code c is entry c - 1.
       {21, 0, -1, 0},
       {21, 1, 0, 1},
@@ -140,7 +141,7 @@ TEST(KX21, CodedSelectionsReadAndWriteBack) {
     const auto& d = m.Data();
     const int shown = c.Offset < 16 ? d.ZoneLine[c.Offset - 12] : d.ZoneType[c.Offset - 20];
     EXPECT_EQ(shown, c.Entry) << "byte " << c.Offset << " code " << c.Code;
-    EXPECT_EQ(Byte(m.ToDevice(), c.Offset), c.Written) << "byte " << c.Offset << " code " << c.Code;
+    EXPECT_EQ(WrittenByte(m, c.Offset), c.Written) << "byte " << c.Offset << " code " << c.Code;
   }
 }
 
@@ -174,16 +175,20 @@ TEST(KX21, ZoneOneTypeIsSetBeforeTheSelectionsItsListsHold) {
   EXPECT_EQ(c.Data().ZoneType[3], 3);
 
   // While zone 1 arms through the communicator, what the short lists lack is
-  // no selection, written as 0.
+  // no selection. A zone type without one is written as 0, which reads back
+  // as none; zone 1's line is not written until one is chosen, as unused it
+  // would read back otherwise.
   std::string narrow = wide;
   narrow[20] = 7;
   narrow[22] = 2;  // zone 3 burglary is in the short list
   c.FromDevice(narrow);
   EXPECT_EQ(c.Data().ZoneLine[0], -1);
   EXPECT_EQ(c.Data().ZoneType, (std::array<int, 4>{C::kArmCommunicator, -1, 1, -1}));
+  EXPECT_EQ(WrittenByte(c, 12), kNotChosen);
+  c.Data().ZoneLine[0] = C::kLineOpen;
   const std::string written = c.ToDevice();
   EXPECT_EQ(written.substr(20, 4), "\x07\x00\x02\x00"s);
-  EXPECT_EQ(Byte(written, 12), 0u);
+  EXPECT_EQ(Byte(written, 12), 3u);
 
   // The same order for a file.
   TKX21Config f = Fresh();

@@ -232,13 +232,17 @@ TEST(KX22, CodedBytesReadAndWriteBack) {
       {16, 5, "tamper 0 tones 0 types -1 lines 1", 16, "\x00"s},
       {19, 5, "tamper 0 tones 0 types 0 lines 3", 19, "\x05"s},  // zone 3 resistor
       {19, 2, "tamper 0 tones 0 types 0 lines 0", 19, "\x00"s},
-      {19, 6, "tamper 0 tones 0 types 0 lines -1", 19, "\x00"s},
+      // No line: written as unused it would read back so.
+      {19, 6, "tamper 0 tones 0 types 0 lines -1", 19, ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE("byte " + std::to_string(k.Offset) + " = " + std::to_string(k.Value));
     TKX22Config c = Loaded(WithByte(base, k.Offset, k.Value), 0);
     EXPECT_EQ(shown(c.Data()), k.Expected);
-    EXPECT_EQ(c.ToDevice().substr(k.WrittenAt, k.Written.size()), k.Written);
+    if (k.Written.empty())
+      EXPECT_EQ(WrittenByte(c, k.WrittenAt), kNotChosen);
+    else
+      EXPECT_EQ(c.ToDevice().substr(k.WrittenAt, k.Written.size()), k.Written);
   }
 
   TKX22Config c = Fresh(0);

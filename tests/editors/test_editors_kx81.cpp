@@ -228,7 +228,7 @@ TEST(KX81, SingleBytesReadAndWriteBack) {
       {Fl::KX82, 0x13A, 1, 0, 0},
       {Fl::KX82, 0x13A, 2, 1, 2},
       {Fl::KX82, 0x13A, 3, 2, 3},
-      {Fl::KX82, 0x13A, 4, -1, 0},
+      {Fl::KX82, 0x13A, 4, -1, kNotChosen},  // none would be written as "Отсутствует"
       // GPRS protocol: whatever was stored, "ЗЕНОР UDP" (2).
       {Fl::KX81, 0x13C, 1, 1, 2},
       {Fl::KX81, 0x13C, 3, 1, 2},
@@ -289,7 +289,7 @@ TEST(KX81, SingleBytesReadAndWriteBack) {
     SCOPED_TRACE(std::string(Name(c.Flavour)) + " byte " + std::to_string(c.Offset) + " = " +
                  std::to_string(c.Stored));
     EXPECT_EQ(shown(m.Data(), c.Offset), c.Shown);
-    EXPECT_EQ(Byte(m.ToDevice(), c.Offset), c.Written);
+    EXPECT_EQ(WrittenByte(m, c.Offset), c.Written);
   }
 }
 

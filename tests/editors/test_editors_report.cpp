@@ -11,6 +11,7 @@
 
 #include "editors/config_file.h"
 #include "editors/config_report.h"
+#include "editors/field_helpers.h"
 #include "editors/editor_select.h"
 #include "editors/model_cards.h"
 #include "model_test_support.h"
@@ -183,7 +184,9 @@ TEST(Report, SheetOfAFixtureReadsBack) {
     EXPECT_EQ(value("Параметры/GPRS/APN"), "a<b>&c");
     EXPECT_EQ(value("Параметры/GPRS/Пользователь"), "user");
     EXPECT_EQ(value("Параметры/GPRS/Пароль"), secrets ? "secret" : "••••");
-    EXPECT_EQ(value("Параметры/Общие/PIN"), secrets ? json["pin"].get<std::string>() : "••••");
+    // The PIN as its digits, as the window shows it, not the file's form.
+    EXPECT_EQ(value("Параметры/Общие/PIN"),
+              secrets ? PinFromFile(json["pin"].get<std::string>()) : "••••");
     EXPECT_EQ(value("Параметры/Общие/GPRS"), "да");
     EXPECT_EQ(value("Параметры/Голосовой канал/Период теста"), "12 час.");
     EXPECT_EQ(value("Параметры/Шлейф/Тип зоны 2"), "Проходная");

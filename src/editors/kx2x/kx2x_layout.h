@@ -17,9 +17,9 @@
 // a file's "ip" text that has none.
 inline constexpr int kKX2xDefaultPort = 3030;
 
-// Line types. The device also reports 2 and 4 for a line it does not watch;
-// a line without a selection (a code read that names no entry) is written as
-// unused.
+// Line types. The device also reports 2 and 4 for a line it does not watch.
+// A line without a selection (a code read that names no entry) is not
+// written: as unused it would read back otherwise, and reset its zone's type.
 inline constexpr int kKX2xLineCodes[] = {0, 1, 3, 5};
 inline constexpr int kKX2xLineEntries[] = {0, 1, 0, 2, 0, 3};
 inline constexpr TCodeTable kKX2xLineTable{kKX2xLineCodes, kKX2xLineEntries, 0};
