@@ -31,6 +31,28 @@ std::vector<std::string> CaptionTexts(const TCaptionTable& table) {
   return texts;
 }
 
+std::optional<std::size_t> MemberIndex(std::string_view key) {
+  const auto open = key.rfind('[');
+  // At least one digit, and no more than any list of ours could need.
+  if (open == std::string_view::npos || key.back() != ']' || key.size() < open + 3 ||
+      key.size() > open + 8)
+    return std::nullopt;
+  std::size_t index = 0;
+  for (const char c : key.substr(open + 1, key.size() - open - 2)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + std::size_t(c - '0');
+  }
+  return index;
+}
+
+std::optional<std::size_t> EventRowOf(std::string_view key) {
+  const std::string_view list = kEventCodesKey;
+  if (key.size() <= list.size() || key.substr(0, list.size()) != list || key[list.size()] != '[' ||
+      key.find('[', list.size() + 1) != std::string_view::npos)
+    return std::nullopt;
+  return MemberIndex(key);
+}
+
 std::string PlainValue(const TFileJson* value) {
   if (value == nullptr) return kMissingShown;
   if (value->is_string()) return value->get<std::string>();

@@ -4,7 +4,9 @@
 // read the same words, so a caption is written in one place only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,9 @@ struct TCaption {
   const char* Unit = "";
   // The entry texts of a list, in item order (empty for other fields).
   std::span<const char* const> Items{};
+  // What one member of an array is called where the caption names them all
+  // ("Телефон" beside "Телефоны"); the sheet numbers it.
+  const char* Member = "";
   // Editor variants that show the field.
   std::uint32_t Variants = kAllVariants;
   // A PIN, a password or an access code: shown masked unless asked.
@@ -72,6 +77,11 @@ struct TCaptionTable {
   // The names of the event-code rows ("kods[i]"), for a model that has them.
   std::span<const TEventCodeDefault> (*Events)() = nullptr;
 };
+
+// The index an array member's key ends with ("phone[1]" gives 1), or nothing.
+std::optional<std::size_t> MemberIndex(std::string_view key);
+// The event-code row a key names ("kods[3]" gives 3), or nothing.
+std::optional<std::size_t> EventRowOf(std::string_view key);
 
 // The row of `key`, or nullptr.
 const TCaption* FindCaption(const TCaptionTable& table, std::string_view key);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "editors/captions.h"
 #include "editors/image_layout.h"
 #include "editors/json_layout.h"
 #include "editors/kx_config.h"
@@ -38,6 +40,14 @@ class TModelBase : public IKXConfig {
   }
   std::string JsonError() const final { return FJsonError; }
   std::string ToJson() final { return FileLayout().Write(FData, FLayouts.File); }
+  // An event-code row is shown as the list shows it; any other field as the
+  // model's own rules say.
+  bool Shows(std::string_view key) const final {
+    if constexpr (requires(const D& d) { EventRowShown(d.Codes, 0); }) {
+      if (const auto row = EventRowOf(key)) return EventRowShown(FData.Codes, *row);
+    }
+    return ShowsField(key);
+  }
 
   // The image layout for a layout variant, and the file layout.
   using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);
@@ -64,6 +74,11 @@ class TModelBase : public IKXConfig {
   virtual void AfterImage() {}
   // Unless a model says otherwise, what runs after an image.
   virtual void AfterFile() { AfterImage(); }
+  // Whether the pages show the field of `key` now (IKXConfig::Shows).
+  virtual bool ShowsField(std::string_view key) const {
+    (void)key;
+    return true;
+  }
 
  private:
   const TModelCard* FCard;
