@@ -82,6 +82,7 @@ const char* const ReportTitle = "Сохранить лист конфигура�
 const char* const ReportFilter = "Документ PDF (*.pdf);;Страница HTML (*.html *.htm)";
 const char* const NothingToReport = "Нет конфигурации для листа.";
 const char* const ReportFailed = "Не удалось составить лист конфигурации.";
+const char* const PageOf = "Лист %1 из %2";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 const char* const FlashRunningCaption = "Идёт запись прошивки";
@@ -145,7 +146,8 @@ void KeepGroupsWhole(QTextDocument& document) {
 }
 
 // A document laid out on A4 pages by Qt's own PDF writer, in the writer's
-// own units: the pages measured above are the pages printed.
+// own units: the pages measured above are the pages printed, each with its
+// number in a band at its foot.
 std::string PdfOfHtml(const std::string& html) {
   QByteArray pdf;
   QBuffer buffer(&pdf);
@@ -163,9 +165,24 @@ std::string PdfOfHtml(const std::string& html) {
   QTextFrameFormat root = document.rootFrame()->frameFormat();
   root.setMargin(0);
   document.rootFrame()->setFrameFormat(root);
-  document.setPageSize(QSizeF(writer.width(), writer.height()));
+  const qreal band = writer.resolution() * 6 / 25.4;  // 6 mm for the page's number
+  const QSizeF page(writer.width(), writer.height() - band);
+  document.setPageSize(page);
   KeepGroupsWhole(document);
-  document.print(&writer);
+  QPainter painter(&writer);
+  QFont small("DejaVu Sans", 7);
+  const int pages = document.pageCount();
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) writer.newPage();
+    painter.save();
+    painter.translate(0, -i * page.height());
+    document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+    painter.restore();
+    painter.setFont(small);
+    painter.drawText(QRectF(0, page.height(), page.width(), band), Qt::AlignRight | Qt::AlignBottom,
+                     QString::fromUtf8(txt::PageOf).arg(i + 1).arg(pages));
+  }
+  painter.end();
   buffer.close();
   return pdf.toStdString();
 }
