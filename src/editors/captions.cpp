@@ -1,5 +1,6 @@
 #include "editors/captions.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "editors/event_codes.h"
@@ -16,10 +17,23 @@ const char* CaptionOf(const TCaptionTable& table, std::string_view key) {
   return c->Text;
 }
 
-std::string FullCaption(const TCaption& caption) {
+std::string MemberCaption(const TCaptionTable& table, const TCaption& caption) {
+  const auto index = MemberIndex(caption.Key);
+  if (!index) return caption.Text;
+  const auto alike = [&](const TCaption& o) {
+    return &o != &caption && std::string_view(o.Text) == caption.Text &&
+           std::string_view(o.Page) == caption.Page && std::string_view(o.Group) == caption.Group &&
+           std::string_view(o.Column) == caption.Column;
+  };
+  const bool named = *caption.Member != '\0';
+  if (!named && std::none_of(table.Fields.begin(), table.Fields.end(), alike)) return caption.Text;
+  return std::string(named ? caption.Member : caption.Text) + " " + std::to_string(*index + 1);
+}
+
+std::string FullCaption(const TCaptionTable& table, const TCaption& caption) {
   std::string text = caption.Column;
   if (!text.empty()) text += ' ';
-  return text + caption.Text;
+  return text + MemberCaption(table, caption);
 }
 
 std::vector<std::string> CaptionTexts(const TCaptionTable& table) {

@@ -88,8 +88,13 @@ const TCaption* FindCaption(const TCaptionTable& table, std::string_view key);
 // The caption of `key`; a key the table lacks is a programming error and
 // throws std::logic_error, so a frame cannot show a label nobody wrote down.
 const char* CaptionOf(const TCaptionTable& table, std::string_view key);
-// "Тип зоны 1": the column heading, then the caption.
-std::string FullCaption(const TCaption& caption);
+// The caption a sheet or a list of differences gives one field of `table`:
+// an array member whose caption its group gives to several fields reads with
+// its number ("Порт 2"), under the name of one member where the caption names
+// them all ("Телефон 1"); any other field its caption.
+std::string MemberCaption(const TCaptionTable& table, const TCaption& caption);
+// "Тип зоны 1", "Порт 2": the column heading, then the member's caption.
+std::string FullCaption(const TCaptionTable& table, const TCaption& caption);
 // Every text the table holds (pages, groups, captions, columns, units, words),
 // for checking that a frame shows nothing else.
 std::vector<std::string> CaptionTexts(const TCaptionTable& table);

@@ -76,10 +76,10 @@ void Walk(const std::string& jsonA, const TVersions& a, const std::string& jsonB
 constexpr const char* kArrow = " → ";
 constexpr const char* kSep = " › ";
 
-std::string Where(const TCaption& c) {
+std::string Where(const TCaptionTable& captions, const TCaption& c) {
   std::string where = TrimmedTitle(c.Page);
   if (!TrimmedTitle(c.Group).empty()) where += kSep + TrimmedTitle(c.Group);
-  return where + kSep + FullCaption(c);
+  return where + kSep + FullCaption(captions, c);
 }
 
 // What the two sides' editors show: a field either shows.
@@ -94,7 +94,7 @@ void Labelled(const TCaptionTable& captions, const TShown& shown, const std::str
               const TJson* a, const TJson* b, std::vector<std::string>& lines) {
   if (!shown(path)) return;
   if (const TCaption* c = FindCaption(captions, path)) {
-    lines.push_back(Where(*c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
+    lines.push_back(Where(captions, *c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
     return;
   }
   if (const auto row = EventRowOf(path); row && captions.Events != nullptr) {
@@ -117,8 +117,8 @@ void Labelled(const TCaptionTable& captions, const TShown& shown, const std::str
     for (std::size_t i = 0; i < 3; ++i) {
       if ((a && b && left.*members[i] == right.*members[i]) || !shown(parts[i]->Key)) continue;
       const TJson l = left.*members[i], r = right.*members[i];
-      lines.push_back(Where(*parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) + kArrow +
-                      ShownValue(*parts[i], b ? &r : nullptr));
+      lines.push_back(Where(captions, *parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) +
+                      kArrow + ShownValue(*parts[i], b ? &r : nullptr));
     }
     return;
   }

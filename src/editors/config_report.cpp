@@ -78,22 +78,6 @@ std::string Lines(const TJson& list) {
   return text.empty() ? "—" : text;
 }
 
-// A row's caption on the sheet: an array member whose caption its group
-// gives to several fields reads with its number ("Порт 2"), under the name
-// of one member where the caption names them all ("Телефон 1").
-std::string SheetCaption(const TCaptionTable& captions, const TCaption& c) {
-  const auto index = MemberIndex(c.Key);
-  if (!index) return c.Text;
-  const bool shared =
-      std::any_of(captions.Fields.begin(), captions.Fields.end(), [&](const TCaption& o) {
-        return &o != &c && std::string_view(o.Text) == c.Text &&
-               std::string_view(o.Page) == c.Page && std::string_view(o.Group) == c.Group &&
-               std::string_view(o.Column) == c.Column;
-      });
-  if (!shared && *c.Member == '\0') return c.Text;
-  return std::string(*c.Member != '\0' ? c.Member : c.Text) + " " + std::to_string(*index + 1);
-}
-
 }  // namespace
 
 std::string HtmlEscaped(std::string_view text) {
@@ -140,7 +124,7 @@ std::vector<TReportRow> ReportRows(const TCaptionTable& captions, IKXConfig& mod
     else
       shown = VisibleText(ShownValue(c, v, showSecrets, model.ItemsOf(c.Key)));
     rows.push_back({c.Key, TrimmedTitle(c.Page), TrimmedTitle(c.Group), c.Column,
-                    SheetCaption(captions, c), std::move(shown)});
+                    MemberCaption(captions, c), std::move(shown)});
   }
   return rows;
 }

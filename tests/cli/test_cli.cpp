@@ -1594,6 +1594,7 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
            "kx81_full.cfg",
            [](auto& j) {
              j["zone"][2]["typ"] = 0, j["zone"][2]["typeShelif"] = 1, j["passAdmin"][0] = "99";
+             j["phoneAdmin"][1] = "1";
              j["versionsw"] = "2.5";
            },
            "b81.cfg"),
@@ -1602,6 +1603,7 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
        "versionsw: 2.4 → 2.5\n"
        "Зоны › Тип шлейфа 3: Окон. резистор → Норм. замкнут\n"
        "Зоны › Тип зоны 3: Входная → Не используется\n"
+       "Телефоны › Администрирование › Телефон 2: 9031112233 → 1\n"
        "Телефоны › Коды доступа › Блокирование: •••• → ••••\n"},
       {changed(
            "kx41_full.cfg", [](auto& j) { j["shleif"][1] = !j["shleif"][1].template get<bool>(); },
