@@ -126,8 +126,11 @@ TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
   ForEveryFrame([](const TCardLine& line, TModelFrame& f) {
     TModelFrame* frame = &f;
     std::set<std::string> onSheet;
-    for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false))
-      onSheet.insert(row.Caption);
+    // By the catalogue's caption: the sheet numbers members that share one.
+    for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false)) {
+      const TCaption* c = FindCaption(line.Card->Captions(), row.Key);
+      onSheet.insert(c != nullptr ? c->Text : row.Caption);
+    }
     std::set<std::string> reachable, hidden;
     for (const TBindEntry& e : frame->Binding().Entries()) {
       const auto* box = qobject_cast<const QCheckBox*>(e.Control);
