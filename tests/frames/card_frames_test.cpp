@@ -23,6 +23,7 @@
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/editor_frame.h"
+#include "ui/event_code_list.h"
 
 namespace {
 
@@ -147,6 +148,22 @@ TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
       if (reachable.contains(caption)) continue;
       EXPECT_FALSE(onSheet.contains(caption)) << '"' << caption << "\" is hidden but on the sheet";
     }
+  });
+}
+
+// The sheet's event-code rows are the rows the frame's list shows, in order.
+TEST(CardFrames, TheSheetsEventCodesAreTheListsRows) {
+  ForEveryFrame([](const TCardLine& line, TModelFrame& frame) {
+    const auto* list = frame.findChild<TEventCodeList*>();
+    if (list == nullptr) return;
+    std::vector<std::string> shown, onSheet;
+    for (int r = 0; r < list->Codes()->rowCount(); ++r)
+      if (!list->isRowHidden(r, {}))
+        shown.push_back(list->Codes()->index(r, 0).data().toString().toStdString());
+    for (const TReportRow& row : ReportRows(line.Card->Captions(), frame, false))
+      if (EventRowOf(row.Key)) onSheet.push_back(row.Caption);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(onSheet, shown);
   });
 }
 
