@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -21,7 +22,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -78,6 +82,7 @@ const char* const ReportTitle = "Сохранить лист конфигура�
 const char* const ReportFilter = "Документ PDF (*.pdf);;Страница HTML (*.html *.htm)";
 const char* const NothingToReport = "Нет конфигурации для листа.";
 const char* const ReportFailed = "Не удалось составить лист конфигурации.";
+const char* const PageOf = "Лист %1 из %2";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 const char* const FlashRunningCaption = "Идёт запись прошивки";
@@ -97,7 +102,52 @@ const char* const SourceUnknown = "не прочитана из прибора �
 const char* const EditedSince = "изменена в программе после этого";
 }  // namespace txt
 
-// A document laid out on A4 pages by Qt's own PDF writer.
+// Qt's rich text has no "page-break-inside: avoid": a group (its headings and
+// rules, and the tables under them up to the next heading) that would run
+// over the end of a page but fits on one starts the next page instead. The
+// layout is looked at again after each move, since everything after it moves.
+void KeepGroupsWhole(QTextDocument& document) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  const qreal page = document.pageSize().height();
+  const auto pageOf = [page](qreal y) { return static_cast<int>(y / page); };
+  QTextBlock first;  // the first heading of the group looked at
+  qreal top = 0, bottom = 0;
+  // Moves the group looked at to the next page when that keeps it whole.
+  const auto keep = [&] {
+    if (!first.isValid() || pageOf(top) == pageOf(bottom - 1) || bottom - top > page) return false;
+    QTextBlockFormat format = first.blockFormat();
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) return false;
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(first).setBlockFormat(format);
+    return true;
+  };
+  for (bool moved = true; moved;) {
+    moved = false;
+    first = QTextBlock();
+    bool tables = false;  // the group looked at has its tables: a heading starts the next
+    for (auto it = document.rootFrame()->begin(); !it.atEnd() && !moved; ++it) {
+      const QTextBlock block = it.currentBlock();
+      const bool heading = block.isValid() && block.blockFormat().headingLevel() > 0;
+      const QRectF rect = it.currentFrame() != nullptr
+                              ? layout->frameBoundingRect(it.currentFrame())
+                              : layout->blockBoundingRect(block);
+      if (heading && (tables || !first.isValid())) {
+        moved = keep();
+        first = block;
+        top = rect.top();
+        bottom = rect.bottom();
+        tables = false;
+      }
+      tables = tables || it.currentFrame() != nullptr;
+      bottom = std::max(bottom, rect.bottom());
+    }
+    if (!moved) moved = keep();
+  }
+}
+
+// A document laid out on A4 pages by Qt's own PDF writer, in the writer's
+// own units: the pages measured above are the pages printed, each with its
+// number in a band at its foot.
 std::string PdfOfHtml(const std::string& html) {
   QByteArray pdf;
   QBuffer buffer(&pdf);
@@ -109,9 +159,30 @@ std::string PdfOfHtml(const std::string& html) {
   writer.setTitle(QStringLiteral("Tunewell"));
   writer.setCreator(QStringLiteral("Tunewell"));
   QTextDocument document;
+  document.documentLayout()->setPaintDevice(&writer);
   document.setDefaultFont(QFont("DejaVu Sans", 9));
   document.setHtml(QString::fromStdString(html));
-  document.print(&writer);
+  QTextFrameFormat root = document.rootFrame()->frameFormat();
+  root.setMargin(0);
+  document.rootFrame()->setFrameFormat(root);
+  const qreal band = writer.resolution() * 6 / 25.4;  // 6 mm for the page's number
+  const QSizeF page(writer.width(), writer.height() - band);
+  document.setPageSize(page);
+  KeepGroupsWhole(document);
+  QPainter painter(&writer);
+  QFont small("DejaVu Sans", 7);
+  const int pages = document.pageCount();
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) writer.newPage();
+    painter.save();
+    painter.translate(0, -i * page.height());
+    document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+    painter.restore();
+    painter.setFont(small);
+    painter.drawText(QRectF(0, page.height(), page.width(), band), Qt::AlignRight | Qt::AlignBottom,
+                     QString::fromUtf8(txt::PageOf).arg(i + 1).arg(pages));
+  }
+  painter.end();
   buffer.close();
   return pdf.toStdString();
 }
@@ -193,6 +264,37 @@ QLabel* ShadowLabel(const QString& text, QWidget* parent) {
 
 namespace {
 
+// The configuration sheet: a page with a folded corner, a heading and a
+// table, drawn here since no style has a picture of it; shaded and outlined
+// like the style's own pictures beside it, at the panel's size.
+QIcon SheetPicture() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient paper(0, 0, 0, 32);
+  paper.setColorAt(0, Qt::white);
+  paper.setColorAt(1, QColor(0xe4, 0xea, 0xf0));
+  painter.setPen(QPen(QColor(0x3b, 0x4a, 0x5a), 1.5));
+  painter.setBrush(paper);
+  painter.drawPolygon(QPolygonF({{5, 1.5}, {21, 1.5}, {27.5, 8}, {27.5, 30.5}, {5, 30.5}}));
+  painter.setBrush(QColor(0xc4, 0xce, 0xd9));
+  painter.drawPolygon(QPolygonF({{21, 1.5}, {21, 8}, {27.5, 8}}));
+  // The heading, then a table of captions and values under a shaded head row.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x2a, 0x6f, 0xbd));
+  painter.drawRect(QRectF(8, 4.5, 10, 3.5));
+  painter.setBrush(QColor(0xa8, 0xc8, 0xec));
+  painter.drawRect(QRectF(8, 11, 16.5, 4.5));
+  painter.setPen(QPen(QColor(0x4f, 0x6b, 0x8a), 1.2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(8, 11, 16.5, 16.5));
+  for (const qreal y : {15.5, 19.5, 23.5}) painter.drawLine(QPointF(8, y), QPointF(24.5, y));
+  painter.drawLine(QPointF(14.5, 11), QPointF(14.5, 27.5));
+  painter.end();
+  return QIcon(pixmap);
+}
+
 QIcon StandardPicture(int index) {
   QStyle* style = QApplication::style();
   switch (index) {
@@ -212,6 +314,8 @@ QIcon StandardPicture(int index) {
       return style->standardIcon(QStyle::SP_DriveNetIcon);
     case 10:  // logged in
       return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case 11:  // the configuration sheet
+      return SheetPicture();
     default:
       return {};
   }
@@ -358,7 +462,7 @@ void TfrmMain::BuildControls() {
   btnChangePass = panelButton(pnl1, "btnChangePass", "Изменить пароль доступа",
                               "Сменить пароль для авторизации ", 7, {8, 384, 161, 41});
   // Below the others, in the free strip above the demonstration banner.
-  btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 4, {8, 432, 161, 36});
+  btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 11, {8, 432, 161, 36});
   btnReport->setShortcut(QKeySequence::Print);
   btnReport->setEnabled(false);
 

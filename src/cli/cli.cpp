@@ -41,6 +41,8 @@ constexpr const char* kLoadError = kLoadErrorText;
 constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
+constexpr const char* kOnlyHiddenDiffer =
+    "Конфигурации различаются только в полях, которые окно редактора не показывает.";
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
@@ -321,11 +323,13 @@ int Read(const TContext& c) {
 
 // --- diff ----------------------------------------------------------------
 
-// One side of a comparison, as its editor writes it.
+// One side of a comparison, as its editor writes it, and the editor itself
+// (what its pages show).
 struct TSide {
   TEditorKind Kind;
   TVersions Versions;
   std::string Json;
+  std::shared_ptr<IKXConfig> Editor;
 };
 
 // A configuration file loaded into its editor: Init, then FromJson.
@@ -345,14 +349,16 @@ std::unique_ptr<IKXConfig> FileModel(const TContext& c, const std::string& name,
 // A configuration file through its editor.
 TSide FileSide(const TContext& c, const std::string& name) {
   TVersions versions;
-  const std::unique_ptr<IKXConfig> model = FileModel(c, name, versions);
-  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions, model->ToJson()};
+  std::shared_ptr<IKXConfig> model = FileModel(c, name, versions);
+  std::string json = model->ToJson();
+  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions, std::move(json), std::move(model)};
 }
 
 // A configuration image through the editor of `versions`: FromDevice.
 TSide ImageSide(const std::string& image, const TVersions& versions) {
-  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions,
-          DecodeModel(image, versions)->ToJson()};
+  std::shared_ptr<IKXConfig> model = DecodeModel(image, versions);
+  std::string json = model->ToJson();
+  return {ChooseEditor(versions.Hw, versions.Sw).Kind, versions, std::move(json), std::move(model)};
 }
 
 std::string SideName(const TSide& side) {
@@ -360,32 +366,35 @@ std::string SideName(const TSide& side) {
          ")";
 }
 
-// The differences of `b` from `a`, one line each on stdout; refused when the
-// two belong to different editors.
-std::vector<std::string> Differences(const TContext& c, const TSide& a, const TSide& b) {
+// Whether `b` differs from `a` in anything at all, shown or not; refused when
+// the two belong to different editors. The differences go to stdout one a
+// line: every one, or with --labels those the window shows, in its words
+// (and a word on stderr when the window shows none of them).
+bool Differences(const TContext& c, const TSide& a, const TSide& b) {
   if (a.Kind != b.Kind)
     throw TCliFailure(kExitBadInput, "Конфигурации для разных редакторов: " + SideName(a) + " и " +
                                          SideName(b) + ".");
+  const std::vector<std::string> all = ConfigDifferences(a.Json, a.Versions, b.Json, b.Versions);
   const std::vector<std::string> lines =
-      c.Options.Labels
-          ? LabelledDifferences(CardOf(a.Kind)->Captions(), a.Json, a.Versions, b.Json, b.Versions)
-          : ConfigDifferences(a.Json, a.Versions, b.Json, b.Versions);
+      c.Options.Labels ? LabelledDifferences(CardOf(a.Kind)->Captions(), a.Json, a.Versions,
+                                             *a.Editor, b.Json, b.Versions, *b.Editor)
+                       : all;
   for (const std::string& line : lines) c.Out << line << '\n';
   c.Out.flush();
-  return lines;
+  if (lines.empty() && !all.empty()) c.Err << kOnlyHiddenDiffer << '\n';
+  return !all.empty();
 }
 
 int Diff(const TContext& c) {
   const std::vector<std::string>& args = c.Options.Args;
   if (args.size() == 2)
-    return Differences(c, FileSide(c, args[0]), FileSide(c, args[1])).empty() ? kExitOk
-                                                                              : kExitRefused;
+    return Differences(c, FileSide(c, args[0]), FileSide(c, args[1])) ? kExitRefused : kExitOk;
   // The file is checked before the device is touched.
   const TSide file = FileSide(c, args[0]);
   TLoggedIn device(c);
   ModelFor(device.Versions);
   const TSide read = ImageSide(ReadDeviceImage(device), device.Versions);
-  return Differences(c, read, file).empty() ? kExitOk : kExitRefused;
+  return Differences(c, read, file) ? kExitRefused : kExitOk;
 }
 
 // --- report --------------------------------------------------------------
@@ -477,7 +486,7 @@ int Write(const TContext& c) {
   // What was sent and what the device now holds, both through the editor,
   // so that only what the editor shows can count as a difference.
   const TSide held = ImageSide(ReadDeviceImage(device), device.Versions);
-  if (Differences(c, *sent, held).empty()) {
+  if (!Differences(c, *sent, held)) {
     Said(c, kVerified);
     return kExitOk;
   }

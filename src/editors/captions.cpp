@@ -1,5 +1,6 @@
 #include "editors/captions.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "editors/event_codes.h"
@@ -16,10 +17,23 @@ const char* CaptionOf(const TCaptionTable& table, std::string_view key) {
   return c->Text;
 }
 
-std::string FullCaption(const TCaption& caption) {
+std::string MemberCaption(const TCaptionTable& table, const TCaption& caption) {
+  const auto index = MemberIndex(caption.Key);
+  if (!index) return caption.Text;
+  const auto alike = [&](const TCaption& o) {
+    return &o != &caption && std::string_view(o.Text) == caption.Text &&
+           std::string_view(o.Page) == caption.Page && std::string_view(o.Group) == caption.Group &&
+           std::string_view(o.Column) == caption.Column;
+  };
+  const bool named = *caption.Member != '\0';
+  if (!named && std::none_of(table.Fields.begin(), table.Fields.end(), alike)) return caption.Text;
+  return std::string(named ? caption.Member : caption.Text) + " " + std::to_string(*index + 1);
+}
+
+std::string FullCaption(const TCaptionTable& table, const TCaption& caption) {
   std::string text = caption.Column;
   if (!text.empty()) text += ' ';
-  return text + caption.Text;
+  return text + MemberCaption(table, caption);
 }
 
 std::vector<std::string> CaptionTexts(const TCaptionTable& table) {
@@ -29,6 +43,28 @@ std::vector<std::string> CaptionTexts(const TCaptionTable& table) {
       if (*t != '\0') texts.emplace_back(t);
   for (const char* w : table.Words) texts.emplace_back(w);
   return texts;
+}
+
+std::optional<std::size_t> MemberIndex(std::string_view key) {
+  const auto open = key.rfind('[');
+  // At least one digit, and no more than any list of ours could need.
+  if (open == std::string_view::npos || key.back() != ']' || key.size() < open + 3 ||
+      key.size() > open + 8)
+    return std::nullopt;
+  std::size_t index = 0;
+  for (const char c : key.substr(open + 1, key.size() - open - 2)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + std::size_t(c - '0');
+  }
+  return index;
+}
+
+std::optional<std::size_t> EventRowOf(std::string_view key) {
+  const std::string_view list = kEventCodesKey;
+  if (key.size() <= list.size() || key.substr(0, list.size()) != list || key[list.size()] != '[' ||
+      key.find('[', list.size() + 1) != std::string_view::npos)
+    return std::nullopt;
+  return MemberIndex(key);
 }
 
 std::string PlainValue(const TFileJson* value) {

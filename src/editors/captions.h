@@ -4,7 +4,9 @@
 // read the same words, so a caption is written in one place only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,9 @@ struct TCaption {
   const char* Unit = "";
   // The entry texts of a list, in item order (empty for other fields).
   std::span<const char* const> Items{};
+  // What one member of an array is called where the caption names them all
+  // ("Телефон" beside "Телефоны"); the sheet numbers it.
+  const char* Member = "";
   // Editor variants that show the field.
   std::uint32_t Variants = kAllVariants;
   // A PIN, a password or an access code: shown masked unless asked.
@@ -73,13 +78,23 @@ struct TCaptionTable {
   std::span<const TEventCodeDefault> (*Events)() = nullptr;
 };
 
+// The index an array member's key ends with ("phone[1]" gives 1), or nothing.
+std::optional<std::size_t> MemberIndex(std::string_view key);
+// The event-code row a key names ("kods[3]" gives 3), or nothing.
+std::optional<std::size_t> EventRowOf(std::string_view key);
+
 // The row of `key`, or nullptr.
 const TCaption* FindCaption(const TCaptionTable& table, std::string_view key);
 // The caption of `key`; a key the table lacks is a programming error and
 // throws std::logic_error, so a frame cannot show a label nobody wrote down.
 const char* CaptionOf(const TCaptionTable& table, std::string_view key);
-// "Тип зоны 1": the column heading, then the caption.
-std::string FullCaption(const TCaption& caption);
+// The caption a sheet or a list of differences gives one field of `table`:
+// an array member whose caption its group gives to several fields reads with
+// its number ("Порт 2"), under the name of one member where the caption names
+// them all ("Телефон 1"); any other field its caption.
+std::string MemberCaption(const TCaptionTable& table, const TCaption& caption);
+// "Тип зоны 1", "Порт 2": the column heading, then the member's caption.
+std::string FullCaption(const TCaptionTable& table, const TCaption& caption);
 // Every text the table holds (pages, groups, captions, columns, units, words),
 // for checking that a frame shows nothing else.
 std::vector<std::string> CaptionTexts(const TCaptionTable& table);

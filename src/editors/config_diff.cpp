@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "editors/apn.h"
+#include "editors/cp1251.h"
 #include "editors/file_json.h"
 
 namespace {
@@ -75,32 +76,30 @@ void Walk(const std::string& jsonA, const TVersions& a, const std::string& jsonB
 constexpr const char* kArrow = " → ";
 constexpr const char* kSep = " › ";
 
-std::string Where(const TCaption& c) {
+std::string Where(const TCaptionTable& captions, const TCaption& c) {
   std::string where = TrimmedTitle(c.Page);
   if (!TrimmedTitle(c.Group).empty()) where += kSep + TrimmedTitle(c.Group);
-  return where + kSep + FullCaption(c);
+  return where + kSep + FullCaption(captions, c);
 }
 
-// "kods[3]" gives 3; anything else nothing.
-std::optional<std::size_t> CodeRow(const std::string& path) {
-  constexpr std::string_view kCodes = "kods[";
-  if (path.rfind(kCodes, 0) != 0 || path.back() != ']') return std::nullopt;
-  try {
-    return std::stoul(path.substr(kCodes.size()));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
+// What the two sides' editors show: a field either shows.
+struct TShown {
+  const IKXConfig& A;
+  const IKXConfig& B;
+  bool operator()(std::string_view key) const { return A.Shows(key) || B.Shows(key); }
+};
 
-void Labelled(const TCaptionTable& captions, const std::string& path, const TJson* a,
-              const TJson* b, std::vector<std::string>& lines) {
+// The lines of one difference; none for a field neither side's editor shows.
+void Labelled(const TCaptionTable& captions, const TShown& shown, const std::string& path,
+              const TJson* a, const TJson* b, std::vector<std::string>& lines) {
+  if (!shown(path)) return;
   if (const TCaption* c = FindCaption(captions, path)) {
-    lines.push_back(Where(*c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
+    lines.push_back(Where(captions, *c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
     return;
   }
-  if (const auto row = CodeRow(path); row && captions.Events != nullptr) {
+  if (const auto row = EventRowOf(path); row && captions.Events != nullptr) {
     const auto events = captions.Events();
-    if (const TCaption* c = FindCaption(captions, "kods"); c && *row < events.size()) {
+    if (const TCaption* c = FindCaption(captions, kEventCodesKey); c && *row < events.size()) {
       lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + ShownCode(a) +
                       kArrow + ShownCode(b));
       return;
@@ -116,10 +115,10 @@ void Labelled(const TCaptionTable& captions, const std::string& path, const TJso
     const std::string TApnTriple::*members[] = {&TApnTriple::Apn, &TApnTriple::User,
                                                 &TApnTriple::Pass};
     for (std::size_t i = 0; i < 3; ++i) {
-      if (a && b && left.*members[i] == right.*members[i]) continue;
+      if ((a && b && left.*members[i] == right.*members[i]) || !shown(parts[i]->Key)) continue;
       const TJson l = left.*members[i], r = right.*members[i];
-      lines.push_back(Where(*parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) + kArrow +
-                      ShownValue(*parts[i], b ? &r : nullptr));
+      lines.push_back(Where(captions, *parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) +
+                      kArrow + ShownValue(*parts[i], b ? &r : nullptr));
     }
     return;
   }
@@ -140,10 +139,14 @@ std::vector<std::string> ConfigDifferences(const std::string& jsonA, const TVers
 
 std::vector<std::string> LabelledDifferences(const TCaptionTable& captions,
                                              const std::string& jsonA, const TVersions& a,
-                                             const std::string& jsonB, const TVersions& b) {
+                                             const IKXConfig& editorA, const std::string& jsonB,
+                                             const TVersions& b, const IKXConfig& editorB) {
   std::vector<std::string> lines;
+  const TShown shown{editorA, editorB};
   Walk(jsonA, a, jsonB, b, [&](const std::string& path, const TJson* l, const TJson* r) {
-    Labelled(captions, path, l, r, lines);
+    Labelled(captions, shown, path, l, r, lines);
   });
+  // Values come from files and devices; a terminal must not take them as commands.
+  for (std::string& line : lines) line = VisibleText(line);
   return lines;
 }

@@ -8,6 +8,7 @@
 
 #include "editors/captions.h"
 #include "editors/editor_select.h"
+#include "editors/kx_config.h"
 
 // One line per difference, "KEY: A -> B" with A and B as compact JSON values
 // ("(нет)" for a side that lacks the member): differing "versionsw" and
@@ -21,8 +22,13 @@ std::vector<std::string> ConfigDifferences(const std::string& jsonA, const TVers
 // The same differences in the words of the editor's pages: one line per
 // difference, "Page › Group › Caption: A → B", with values as the editor
 // shows them (entry texts, "да"/"нет", event codes under their names, the
-// APN's three parts apart, secrets as "••••"). A member the catalogue does not
-// name keeps its key, so no difference is ever dropped.
+// APN's three parts apart, secrets as "••••"). Only what the window shows
+// counts: a field neither side's editor (`editorA`, `editorB`, loaded with
+// the two configurations) shows now is left out, by IKXConfig::Shows, as the
+// pages and the printed sheet leave it out. A member the catalogue does not
+// name keeps its key, so no other difference is dropped. Control characters
+// in the lines are made visible (VisibleText).
 std::vector<std::string> LabelledDifferences(const TCaptionTable& captions,
                                              const std::string& jsonA, const TVersions& a,
-                                             const std::string& jsonB, const TVersions& b);
+                                             const IKXConfig& editorA, const std::string& jsonB,
+                                             const TVersions& b, const IKXConfig& editorB);

@@ -14,16 +14,17 @@
 struct TReportRow {
   std::string Key;  // the file's key: "phone[0]", "zone[2].typ", "kods[3]"
   std::string Page;
-  std::string Group;   // empty on a page without groups
-  std::string Column;  // a grid's column heading; empty outside grids
-  std::string Caption;
-  std::string Value;
+  std::string Group;    // empty on a page without groups
+  std::string Column;   // a grid's column heading; empty outside grids
+  std::string Caption;  // numbered where array members share one ("Порт 2")
+  std::string Value;    // control characters already visible; a list one item a line
 };
 
 // The configuration `model` holds (SheetJson), in its catalogue's order: each field the
-// model shows now (IKXConfig::Shows), once; event codes one row per event
-// under its name; the APN's three parts apart. Secrets read "••••" unless
-// `showSecrets`.
+// model shows now (IKXConfig::Shows), once; event codes one row per event the
+// list shows, under its name; the APN's three parts apart. Secrets read "••••"
+// unless `showSecrets`. Texts from the file or the device go through
+// VisibleText, so no control character reaches a page or a terminal.
 std::vector<TReportRow> ReportRows(const TCaptionTable& captions, IKXConfig& model,
                                    bool showSecrets);
 
@@ -38,8 +39,12 @@ struct TReportHead {
   std::string Date;    // when the sheet was made, as printed
 };
 
-// The sheet as HTML (UTF-8, no outside resources, print CSS for A4).
+// The sheet as HTML (UTF-8, no outside resources, print CSS for A4): the
+// head, the pages with a rule under each heading, and a foot with lines for
+// the installer to fill in by hand. Every text is escaped (HtmlEscaped); a
+// value's lines stay lines.
 std::string ReportHtml(const TReportHead& head, const std::vector<TReportRow>& rows);
 
-// `text` with &, <, > and " as HTML entities.
+// `text` made visible (VisibleText: controls and bytes that are no UTF-8 as
+// "\x1B"), then &, <, > and " as HTML entities.
 std::string HtmlEscaped(std::string_view text);

@@ -30,6 +30,10 @@ TEventCodes BuildEventCodes(std::span<const TEventCodeDefault> table) {
   return rows;
 }
 
+bool EventRowShown(const TEventCodes& rows, std::size_t row) {
+  return row < rows.size() && !rows[row].Hidden;
+}
+
 std::string CodeText(unsigned value) {
   std::string text;
   do {

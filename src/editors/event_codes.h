@@ -3,6 +3,7 @@
 // in a fixed order.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@ struct TEventCodeDefault {
 };
 
 struct TEventCodeRow {
-  std::string Name;   // UTF-8, as the list shows it; never changes
-  std::string Code;   // upper-case hexadecimal, normally two digits; never empty
+  std::string Name;     // UTF-8, as the list shows it; never changes
+  std::string Code;     // upper-case hexadecimal, normally two digits; never empty
   bool Hidden = false;  // kept in place: every read and write visits it
   bool operator==(const TEventCodeRow&) const = default;
 };
@@ -27,6 +28,13 @@ using TEventCodes = std::vector<TEventCodeRow>;
 
 // The rows of a defaults table, in its order; a "-1" row is hidden with code "0".
 TEventCodes BuildEventCodes(std::span<const TEventCodeDefault> table);
+
+// The configuration file's key of the list: one entry per row, in order.
+inline constexpr const char* kEventCodesKey = "kods";
+
+// Whether the list shows row `row` of `rows`: the list, the printed sheet and
+// the labelled diff all leave out a hidden row and a row the list lacks.
+bool EventRowShown(const TEventCodes& rows, std::size_t row);
 
 // `value` as upper-case hexadecimal of at least two digits ("0A", "FF", "12C").
 std::string CodeText(unsigned value);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "editors/captions.h"
 #include "editors/image_layout.h"
@@ -52,6 +53,14 @@ class TModelBase : public IKXConfig {
     const auto* field = FileLayout().Find(key);
     return field != nullptr ? field->Form : nullptr;
   }
+  // An event-code row is shown as the list shows it; any other field as the
+  // model's own rules say.
+  bool Shows(std::string_view key) const final {
+    if constexpr (requires(const D& d) { EventRowShown(d.Codes, 0); }) {
+      if (const auto row = EventRowOf(key)) return EventRowShown(FData.Codes, *row);
+    }
+    return ShowsField(key);
+  }
 
   // The image layout for a layout variant, and the file layout.
   using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);
@@ -78,6 +87,11 @@ class TModelBase : public IKXConfig {
   virtual void AfterImage() {}
   // Unless a model says otherwise, what runs after an image.
   virtual void AfterFile() { AfterImage(); }
+  // Whether the pages show the field of `key` now (IKXConfig::Shows).
+  virtual bool ShowsField(std::string_view key) const {
+    (void)key;
+    return true;
+  }
 
  private:
   const TModelCard* FCard;

@@ -212,7 +212,7 @@ TEventCodeList::TEventCodeList(QWidget* parent)
   auto hide = [this] {
     const TEventCodes* rows = FModel->Rows();
     for (int r = 0; r < FModel->rowCount(); ++r)
-      setRowHidden(r, QModelIndex(), rows != nullptr && (*rows)[std::size_t(r)].Hidden);
+      setRowHidden(r, QModelIndex(), rows != nullptr && !EventRowShown(*rows, std::size_t(r)));
   };
   connect(FModel, &QAbstractItemModel::modelReset, this, hide);
   connect(FModel, &QAbstractItemModel::dataChanged, this, hide);

@@ -5,11 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <memory>
@@ -497,6 +498,11 @@ TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
   ASSERT_TRUE(FWindow->Config()->FromJson(fixture));
   EXPECT_TRUE(FWindow->btnReport->isEnabled());
   EXPECT_EQ(FWindow->btnReport->shortcut(), QKeySequence(QKeySequence::Print));
+  // A picture of its own, not one of the file buttons'.
+  const QImage sheet = FWindow->btnReport->icon().pixmap(32, 32).toImage();
+  EXPECT_FALSE(sheet.isNull());
+  for (const QPushButton* other : {FWindow->btnExport, FWindow->btnImport})
+    EXPECT_NE(sheet, other->icon().pixmap(32, 32).toImage()) << other->objectName().toStdString();
   for (const QWidget* other : FWindow->pnl1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (other != FWindow->btnReport && other->isVisibleTo(FWindow.get())) {
       EXPECT_FALSE(other->geometry().intersects(FWindow->btnReport->geometry()))
@@ -516,8 +522,9 @@ TEST_F(WindowFilesTest, TheSheetIsSavedAsPdfOrHtml) {
   pdftotext.start("pdftotext", {"-layout", Path("sheet.pdf"), "-"});
   ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
   const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-  for (const char* expected : {"Конфигурация KX-41", "Параметры", "Телефоны ПЦН", "+375291234567",
-                               "internet.beeline.ru", "Шлейф 2", "••••", "9.3", "2.5"})
+  for (const char* expected :
+       {"Конфигурация KX-41", "Параметры", "Телефоны ПЦН", "+375291234567", "internet.beeline.ru",
+        "Шлейф 2", "••••", "9.3", "2.5", "Монтажник", "Адрес объекта", "Подпись", "Лист 1 из 2"})
     EXPECT_TRUE(text.contains(U(expected))) << expected << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("655F0466")) << "the PIN is printed";
 #endif

@@ -1683,6 +1683,7 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
            "kx81_full.cfg",
            [](auto& j) {
              j["zone"][2]["typ"] = 0, j["zone"][2]["typeShelif"] = 1, j["passAdmin"][0] = "99";
+             j["phoneAdmin"][1] = "1";
              j["versionsw"] = "2.5";
            },
            "b81.cfg"),
@@ -1691,6 +1692,7 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
        "versionsw: 2.4 → 2.5\n"
        "Зоны › Тип шлейфа 3: Окон. резистор → Норм. замкнут\n"
        "Зоны › Тип зоны 3: Входная → Не используется\n"
+       "Телефоны › Администрирование › Телефон 2: 9031112233 → 1\n"
        "Телефоны › Коды доступа › Блокирование: •••• → ••••\n"},
       {changed(
            "kx41_full.cfg", [](auto& j) { j["shleif"][1] = !j["shleif"][1].template get<bool>(); },
@@ -1707,6 +1709,49 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
     const TRun run = RunTool(args);
     EXPECT_EQ(run.Exit, row.Exit) << run.Err;
     EXPECT_EQ(run.Out, row.Out);
+  }
+}
+
+// --labels leaves out what the window hides (the KX-44's Internet box and
+// object number, the KX-81's unused event-code rows and its GPRS page with
+// GPRS off) though the exit still says the two differ and the plain form
+// lists it; a file's control characters reach the terminal as escapes.
+TEST_F(CliTest, DiffLabelsShowsWhatTheWindowShowsAndNoControls) {
+  using TEdit = std::function<void(nlohmann::ordered_json&)>;
+  const struct {
+    const char* Fixture;
+    TEdit Both, Second;
+    std::string Labelled, Plain;
+  } rows[] = {
+      {"kx44_full.cfg", [](auto&) {}, [](auto& j) { j["internet"] = false, j["id"] = "1"; }, "",
+       "internet: true -> false\nid: \"654321\" -> \"1\"\n"},
+      {"kx43_full.cfg", [](auto&) {}, [](auto& j) { j["id"] = "1"; },
+       "Параметры › GPRS › Объект: 654321 → 1\n", "id: \"654321\" -> \"1\"\n"},
+      {"kx81_full.cfg", [](auto& j) { j["isGprsUse"] = false; },
+       [](auto& j) { j["kods"][13] = 1, j["kods"][36] = 2, j["minGprsPeriod"] = 9; }, "",
+       "minGprsPeriod: 45 -> 9\nkods[13]: 0 -> 1\nkods[36]: 0 -> 2\n"},
+      {"kx21_full.cfg", [](auto&) {}, [](auto& j) { j["phone"][3] = "+7\x1b[2J\x1b]0;t\x07!"; },
+       R"(Параметры › Телефоны ПЦН › 4:  → +7\x1B[2J\x1B]0;t\x07!)"
+       "\n",
+       "phone[3]: \"\" -> \"+7\\u001b[2J\\u001b]0;t\\u0007!\"\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Fixture);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(Slurp(Fixture(row.Fixture)));
+    row.Both(json);
+    Spit(Temp("a.cfg"), json.dump(2));
+    row.Second(json);
+    Spit(Temp("b.cfg"), json.dump(2));
+    const TRun labelled =
+        RunTool({"diff", "--labels", Temp("a.cfg").string(), Temp("b.cfg").string()});
+    EXPECT_EQ(labelled.Exit, 1) << labelled.Err;
+    EXPECT_EQ(labelled.Out, row.Labelled);
+    EXPECT_EQ(labelled.Err.find("окно редактора не показывает") != std::string::npos,
+              row.Labelled.empty())
+        << labelled.Err;
+    const TRun plain = RunTool({"diff", Temp("a.cfg").string(), Temp("b.cfg").string()});
+    EXPECT_EQ(plain.Exit, 1) << plain.Err;
+    EXPECT_EQ(plain.Out, row.Plain);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/editor_frame.h"
+#include "ui/event_code_list.h"
 
 namespace {
 
@@ -126,8 +127,11 @@ TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
   ForEveryFrame([](const TCardLine& line, TModelFrame& f) {
     TModelFrame* frame = &f;
     std::set<std::string> onSheet;
-    for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false))
-      onSheet.insert(row.Caption);
+    // By the catalogue's caption: the sheet numbers members that share one.
+    for (const TReportRow& row : ReportRows(line.Card->Captions(), *frame, false)) {
+      const TCaption* c = FindCaption(line.Card->Captions(), row.Key);
+      onSheet.insert(c != nullptr ? c->Text : row.Caption);
+    }
     std::set<std::string> reachable, hidden;
     for (const TBindEntry& e : frame->Binding().Entries()) {
       const auto* box = qobject_cast<const QCheckBox*>(e.Control);
@@ -144,6 +148,22 @@ TEST(CardFrames, TheSheetShowsWhatTheFrameShows) {
       if (reachable.contains(caption)) continue;
       EXPECT_FALSE(onSheet.contains(caption)) << '"' << caption << "\" is hidden but on the sheet";
     }
+  });
+}
+
+// The sheet's event-code rows are the rows the frame's list shows, in order.
+TEST(CardFrames, TheSheetsEventCodesAreTheListsRows) {
+  ForEveryFrame([](const TCardLine& line, TModelFrame& frame) {
+    const auto* list = frame.findChild<TEventCodeList*>();
+    if (list == nullptr) return;
+    std::vector<std::string> shown, onSheet;
+    for (int r = 0; r < list->Codes()->rowCount(); ++r)
+      if (!list->isRowHidden(r, {}))
+        shown.push_back(list->Codes()->index(r, 0).data().toString().toStdString());
+    for (const TReportRow& row : ReportRows(line.Card->Captions(), frame, false))
+      if (EventRowOf(row.Key)) onSheet.push_back(row.Caption);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(onSheet, shown);
   });
 }
 

@@ -91,7 +91,7 @@ void TKX22Config::DeleteKey(int slot) {
   FData.Keys[static_cast<std::size_t>(slot)].clear();
 }
 
-bool TKX22Config::Shows(std::string_view key) const {
+bool TKX22Config::ShowsField(std::string_view key) const {
   if (key == "publictcp" || key == "objectid") return GprsExtrasShown();
   return true;
 }

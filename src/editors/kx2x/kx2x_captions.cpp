@@ -48,7 +48,7 @@ constexpr auto kVoiceAndGprs = std::to_array<T>({
     {.Key = "ip[1]", .Page = kPageParams, .Group = kGrpIp, .Text = kNumbers[1]},
 });
 constexpr auto kCodes = std::to_array<T>({
-    {.Key = "kods", .Page = kPageCodes, .Group = "", .Text = kPageCodes},
+    {.Key = kEventCodesKey, .Page = kPageCodes, .Group = "", .Text = kPageCodes},
 });
 
 // The zone grid: a row a zone, its type and its line.

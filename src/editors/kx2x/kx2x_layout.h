@@ -104,6 +104,6 @@ struct TKX2xRows {
   });
   static constexpr auto kFileCodes = std::to_array<J>({
       J::Bool("batuse", KX_REF(Bat)),
-      J::Codes("kods", KX_REF(Codes)),
+      J::Codes(kEventCodesKey, KX_REF(Codes)),
   });
 };

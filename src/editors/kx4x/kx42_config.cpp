@@ -30,7 +30,7 @@ bool TKX42Config::Enabled(TKX42Control control) const {
   return true;
 }
 
-bool TKX42Config::Shows(std::string_view key) const {
+bool TKX42Config::ShowsField(std::string_view key) const {
   if (key == "autorestore") return Visible(TKX42Control::AutoRestoreRow);
   return true;
 }

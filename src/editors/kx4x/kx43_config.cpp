@@ -114,7 +114,7 @@ bool TKX43Config::Enabled(TKX43Control control) const {
   return true;
 }
 
-bool TKX43Config::Shows(std::string_view key) const {
+bool TKX43Config::ShowsField(std::string_view key) const {
   using K = TKX43Control;
   struct TRow {
     std::string_view Key;

@@ -77,8 +77,16 @@ constexpr auto kRest = std::to_array<T>({
     {.Key = "phoneCall[2]", .Page = kPagePhones, .Group = kGrpPhones, .Text = kNumbers[2]},
     {.Key = "phoneCall[3]", .Page = kPagePhones, .Group = kGrpPhones, .Text = kNumbers[3]},
     {.Key = "numCalls", .Page = kPagePhones, .Group = kGrpPhones, .Text = kNumCalls},
-    {.Key = "phoneAdmin[0]", .Page = kPagePhones, .Group = kGrpAdmin, .Text = kAdminPhones},
-    {.Key = "phoneAdmin[1]", .Page = kPagePhones, .Group = kGrpAdmin, .Text = kAdminPhones},
+    {.Key = "phoneAdmin[0]",
+     .Page = kPagePhones,
+     .Group = kGrpAdmin,
+     .Text = kAdminPhones,
+     .Member = kAdminPhone},
+    {.Key = "phoneAdmin[1]",
+     .Page = kPagePhones,
+     .Group = kGrpAdmin,
+     .Text = kAdminPhones,
+     .Member = kAdminPhone},
     {.Key = "passAdmin[0]",
      .Page = kPagePhones,
      .Group = kGrpCodes,
@@ -113,7 +121,7 @@ constexpr auto kRest = std::to_array<T>({
     {.Key = "ipserver[1]", .Page = kPageGprs, .Group = kGrpIp, .Text = kIpNames[1]},
     {.Key = "portServer[1]", .Page = kPageGprs, .Group = kGrpIp, .Text = kPort},
     {.Key = "minGprsPeriod", .Page = kPageGprs, .Text = kGsmPeriod, .Unit = kMinutes},
-    {.Key = "kods", .Page = kPageCodes, .Text = kPageCodes},
+    {.Key = kEventCodesKey, .Page = kPageCodes, .Text = kPageCodes},
 });
 
 constexpr auto kKX81 = JoinRows(kBasic, ZoneRows(), kRest);

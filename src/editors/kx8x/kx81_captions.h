@@ -38,6 +38,8 @@ inline constexpr const char* kZoneRes = "Сопротивление шлейфа
 inline constexpr const char* kNumCalls = "Кол-во попыток до перезагрузки";
 inline constexpr const char* kGrpAdmin = "Администрирование";
 inline constexpr const char* kAdminPhones = kPagePhones;
+// One of them, as the printed sheet numbers it.
+inline constexpr const char* kAdminPhone = "Телефон";
 inline constexpr const char* kGrpCodes = "Коды доступа";
 inline constexpr const char* kAdminLock = "Блокирование";
 inline constexpr const char* kAdminUnLock = "Разблокирование";

@@ -162,7 +162,7 @@ bool TKX81Config::AdminCodeValid(const std::string& text) {
   return text.size() <= static_cast<std::size_t>(kAdminCodeGoodLength);
 }
 
-bool TKX81Config::Shows(std::string_view key) const {
+bool TKX81Config::ShowsField(std::string_view key) const {
   if (key == "isSquawk") return SquawkVisible();
   const TCaption* caption = FindCaption(KX81Captions(), key);
   if (caption != nullptr && std::string_view(caption->Page) == kx81_text::kPageGprs)

@@ -67,7 +67,7 @@ constexpr J kFields[] = {
     J::Index("protocol", KX_REF(Protocol), kCount(C::kProtocolItems)),
     J::Index("protocolGPRS", KX_REF(ProtocolGPRS), kCount(C::kProtocolGPRSItems)),
     J::Pin("pin", KX_REF(Pin)),
-    J::ByteCodes("kods", KX_REF(Codes)),
+    J::ByteCodes(kEventCodesKey, KX_REF(Codes)),
 };
 
 constexpr TJsonLayout<TKX81Data> kLayout{kFields};
