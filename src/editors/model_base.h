@@ -36,9 +36,11 @@ class TModelBase : public IKXConfig {
     try {
       return ImageLayout().Write(FData, FLayouts.Image);
     } catch (const TFieldNotChosen& e) {
-      const TCaption* caption = FCard->Captions ? FindCaption(FCard->Captions(), e.Key()) : nullptr;
+      if (FCard->Captions == nullptr) throw;
+      const TCaptionTable& table = FCard->Captions();
+      const TCaption* caption = FindCaption(table, e.Key());
       if (caption == nullptr) throw;
-      throw TFieldNotChosen(e.Key(), FullCaption(*caption));
+      throw TFieldNotChosen(e.Key(), FullCaption(table, *caption));
     }
   }
   // False with the data unchanged and JsonError() saying why.
