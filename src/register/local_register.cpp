@@ -1,0 +1,254 @@
+#include "register/local_register.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "register/query.h"
+
+namespace {
+
+// Applied in order; the file's user_version counts those it has. A step is
+// never changed once released: a new one is appended.
+constexpr const char* kMigrations[] = {
+    "CREATE TABLE records ("
+    " seq INTEGER PRIMARY KEY,"
+    " id TEXT NOT NULL UNIQUE,"
+    " time TEXT NOT NULL, technician TEXT NOT NULL, computer TEXT NOT NULL,"
+    " port TEXT NOT NULL, model TEXT NOT NULL, hw TEXT NOT NULL, sw TEXT NOT NULL,"
+    " gid TEXT NOT NULL, object TEXT NOT NULL, operation TEXT NOT NULL,"
+    " outcome TEXT NOT NULL, detail TEXT NOT NULL, config TEXT NOT NULL,"
+    " pushed INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX records_time ON records (time);"
+    "CREATE INDEX records_object ON records (object);"
+    "CREATE INDEX records_gid ON records (gid);"
+    "CREATE INDEX records_unpushed ON records (seq) WHERE pushed = 0",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+// One prepared statement, finalized however the call ends.
+class TStatement {
+ public:
+  TStatement(sqlite3* db, const std::string& sql) {
+    FCode = sqlite3_prepare_v2(db, sql.c_str(), -1, &FStmt, nullptr);
+  }
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  int Prepared() const { return FCode; }
+  int Bind(const std::vector<std::string>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const int rc = sqlite3_bind_text(FStmt, static_cast<int>(i + 1), params[i].data(),
+                                       static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+      if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+  }
+  int Step() { return sqlite3_step(FStmt); }
+  void Reset() { sqlite3_reset(FStmt); }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(FStmt, column)))
+                : std::string();
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(FStmt, column); }
+
+ private:
+  sqlite3_stmt* FStmt = nullptr;
+  int FCode = SQLITE_OK;
+};
+
+std::string Reason(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+      return "файл не является журналом (это не база SQLite)";
+    case SQLITE_CORRUPT:
+      return "файл журнала повреждён";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "запись в журнал запрещена (файл только для чтения)";
+    case SQLITE_FULL:
+      return "на диске нет места";
+    case SQLITE_CANTOPEN:
+      return "файл журнала не удаётся открыть";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "журнал занят другой программой";
+    case SQLITE_IOERR:
+      return "ошибка ввода-вывода";
+    default:
+      return "ошибка базы данных";
+  }
+}
+
+}  // namespace
+
+TLocalRegister::TLocalRegister(const std::string& path) : FPath(path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  if (error) {
+    throw TRegisterError("Журнал «" + path + "»: не удаётся создать папку «" + folder.string() +
+                         "» (" + error.message() + ").");
+  }
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string doing = FDb ? sqlite3_errmsg(FDb) : "";
+    sqlite3_close(FDb);
+    FDb = nullptr;
+    throw TRegisterError("Журнал «" + path + "»: " + Reason(rc) +
+                         (doing.empty() ? "" : " (" + doing + ")") + ".");
+  }
+  try {
+    // Two programs writing at once wait for each other instead of failing.
+    sqlite3_busy_timeout(FDb, 15000);
+    Exec("PRAGMA journal_mode = WAL");
+    Migrate();
+  } catch (...) {
+    sqlite3_close(FDb);
+    FDb = nullptr;
+    throw;
+  }
+}
+
+TLocalRegister::~TLocalRegister() {
+  sqlite3_close(FDb);
+}
+
+void TLocalRegister::Fail(int code, const std::string& doing) const {
+  throw TRegisterError("Журнал «" + FPath + "»: " + Reason(code) + " (" + doing + ": " +
+                       sqlite3_errmsg(FDb) + ").");
+}
+
+void TLocalRegister::Exec(const char* sql) {
+  const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(rc, sql);
+}
+
+void TLocalRegister::Migrate() {
+  // The version is read inside the write lock: a second program opening a new
+  // file at the same moment finds the schema already made.
+  Exec("BEGIN IMMEDIATE");
+  try {
+    TStatement version(FDb, "PRAGMA user_version");
+    if (version.Prepared() != SQLITE_OK) Fail(version.Prepared(), "PRAGMA user_version");
+    const int step = version.Step();
+    if (step != SQLITE_ROW) Fail(step, "PRAGMA user_version");
+    const int have = static_cast<int>(version.Int(0));
+    if (have > kSchemaVersion) {
+      throw TRegisterError("Журнал «" + FPath + "» создан более новой версией программы (схема " +
+                           std::to_string(have) + ", известна " + std::to_string(kSchemaVersion) +
+                           ").");
+    }
+    for (int i = have; i < kSchemaVersion; ++i) Exec(kMigrations[i]);
+    if (have < kSchemaVersion) {
+      Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TLocalRegister::Add(const TRegisterRecord& record) {
+  CheckRegisterRecord(record);
+  const TRegisterQuery query = InsertQuery(record, '?');
+  TStatement insert(FDb, query.Sql);
+  if (insert.Prepared() != SQLITE_OK) Fail(insert.Prepared(), "запись");
+  if (const int rc = insert.Bind(query.Params); rc != SQLITE_OK) Fail(rc, "запись");
+  if (const int rc = insert.Step(); rc != SQLITE_DONE) Fail(rc, "запись");
+}
+
+namespace {
+
+// Every row, or the code that stopped the reading (SQLITE_DONE when none did).
+std::vector<TRegisterRecord> Records(TStatement& select, int& rc) {
+  std::vector<TRegisterRecord> records;
+  while ((rc = select.Step()) == SQLITE_ROW) {
+    TRegisterRecord& record = records.emplace_back();
+    int column = 0;
+    for (std::string* field : RecordFields(record)) *field = select.Text(column++);
+  }
+  return records;
+}
+
+}  // namespace
+
+std::vector<TRegisterRecord> TLocalRegister::Select(const TRegisterQuery& query) {
+  TStatement select(FDb, query.Sql);
+  if (select.Prepared() != SQLITE_OK) Fail(select.Prepared(), "чтение");
+  if (const int rc = select.Bind(query.Params); rc != SQLITE_OK) Fail(rc, "чтение");
+  int rc = SQLITE_DONE;
+  std::vector<TRegisterRecord> records = Records(select, rc);
+  if (rc != SQLITE_DONE) Fail(rc, "чтение");
+  return records;
+}
+
+std::vector<TRegisterRecord> TLocalRegister::List(const TRegisterFilter& filter) {
+  return Select(ListQuery(filter, '?'));
+}
+
+TRegisterRecord TLocalRegister::Find(const std::string& idPrefix) {
+  return OneFound(Select(FindQuery(idPrefix, '?')), idPrefix);
+}
+
+std::vector<TCensusRow> TLocalRegister::Census() {
+  TStatement select(FDb, kCensusSql);
+  if (select.Prepared() != SQLITE_OK) Fail(select.Prepared(), "чтение");
+  std::vector<TCensusRow> rows;
+  int rc;
+  while ((rc = select.Step()) == SQLITE_ROW) {
+    rows.push_back({select.Text(0), select.Text(1), select.Int(2), select.Int(3)});
+  }
+  if (rc != SQLITE_DONE) Fail(rc, "чтение");
+  SortCensus(rows);
+  return rows;
+}
+
+std::vector<TRegisterRecord> TLocalRegister::Unpushed() {
+  TRegisterQuery query = ListQuery({}, '?');
+  // The same columns, the unpushed ones, in the order they happened here.
+  query.Sql = query.Sql.substr(0, query.Sql.find(" ORDER BY")) + " WHERE pushed = 0 ORDER BY seq";
+  return Select(query);
+}
+
+void TLocalRegister::MarkPushed(const std::vector<std::string>& ids) {
+  Exec("BEGIN IMMEDIATE");
+  try {
+    TStatement mark(FDb, "UPDATE records SET pushed = 1 WHERE id = ?1");
+    if (mark.Prepared() != SQLITE_OK) Fail(mark.Prepared(), "отметка отправленных");
+    for (const std::string& id : ids) {
+      mark.Reset();
+      mark.Bind({id});
+      if (const int rc = mark.Step(); rc != SQLITE_DONE) Fail(rc, "отметка отправленных");
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::string DefaultRegisterPath() {
+#ifdef _WIN32
+  const char* local = std::getenv("LOCALAPPDATA");
+  const std::filesystem::path base = local && *local ? local : ".";
+  return (base / "Tunewell" / "register.sqlite").string();
+#else
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::filesystem::path base;
+  if (data && *data == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+  }
+  return (base / "tunewell" / "register.sqlite").string();
+#endif
+}

@@ -1,0 +1,43 @@
+// The register on this computer: a SQLite file in the user's data folder.
+// WAL and a busy timeout let the window and the command line write at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "register/register.h"
+
+struct sqlite3;
+
+class TLocalRegister : public IRegister {
+ public:
+  // Opens the file, creating it and its folder, and brings its schema up to date.
+  explicit TLocalRegister(const std::string& path);
+  ~TLocalRegister() override;
+  TLocalRegister(const TLocalRegister&) = delete;
+  TLocalRegister& operator=(const TLocalRegister&) = delete;
+
+  void Add(const TRegisterRecord& record) override;
+  std::vector<TRegisterRecord> List(const TRegisterFilter& filter) override;
+  TRegisterRecord Find(const std::string& idPrefix) override;
+  std::vector<TCensusRow> Census() override;
+
+  // Records not yet in the shared register, oldest first.
+  std::vector<TRegisterRecord> Unpushed();
+  void MarkPushed(const std::vector<std::string>& ids);
+
+  const std::string& Path() const { return FPath; }
+
+ private:
+  void Exec(const char* sql);
+  std::vector<TRegisterRecord> Select(const struct TRegisterQuery& query);
+  void Migrate();
+  [[noreturn]] void Fail(int code, const std::string& doing) const;
+
+  std::string FPath;
+  sqlite3* FDb = nullptr;
+};
+
+// $XDG_DATA_HOME/tunewell/register.sqlite, else ~/.local/share/tunewell/...;
+// %LOCALAPPDATA%\Tunewell\register.sqlite on Windows.
+std::string DefaultRegisterPath();
