@@ -212,10 +212,8 @@ std::vector<TCensusRow> TLocalRegister::Census() {
 }
 
 std::vector<TRegisterRecord> TLocalRegister::Unpushed() {
-  TRegisterQuery query = ListQuery({}, '?');
-  // The same columns, the unpushed ones, in the order they happened here.
-  query.Sql = query.Sql.substr(0, query.Sql.find(" ORDER BY")) + " WHERE pushed = 0 ORDER BY seq";
-  return Select(query);
+  // In the order they were added here.
+  return Select({SelectRecordsSql(" WHERE pushed = 0 ORDER BY seq"), {}});
 }
 
 void TLocalRegister::MarkPushed(const std::vector<std::string>& ids) {

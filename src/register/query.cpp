@@ -15,6 +15,10 @@ std::string Marker(char marker, std::size_t number) {
 
 }  // namespace
 
+std::string SelectRecordsSql(const std::string& rest) {
+  return std::string("SELECT ") + kColumns + " FROM records" + rest;
+}
+
 std::array<const std::string*, kRecordColumnCount> RecordFields(const TRegisterRecord& r) {
   return {&r.Id, &r.Time, &r.Technician, &r.Computer,  &r.Port,    &r.Model,  &r.Hw,
           &r.Sw, &r.Gid,  &r.Object,     &r.Operation, &r.Outcome, &r.Detail, &r.Config};
@@ -50,8 +54,7 @@ TRegisterQuery ListQuery(const TRegisterFilter& filter, char marker) {
   // Stored times have one fixed form, so text order is time order, and a bare
   // date sorts before every time of its day.
   if (filter.Since) condition("time", " >= ", CheckRegisterSince(*filter.Since));
-  query.Sql =
-      std::string("SELECT ") + kColumns + " FROM records" + where + " ORDER BY time DESC, seq DESC";
+  query.Sql = SelectRecordsSql(where + " ORDER BY time DESC, seq DESC");
   return query;
 }
 
@@ -60,8 +63,8 @@ TRegisterQuery FindQuery(const std::string& idPrefix, char marker) {
   std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   TRegisterQuery query;
-  query.Sql = std::string("SELECT ") + kColumns + " FROM records WHERE substr(id, 1, " +
-              std::to_string(prefix.size()) + ") = " + Marker(marker, 1) + " LIMIT 2";
+  query.Sql = SelectRecordsSql(" WHERE substr(id, 1, " + std::to_string(prefix.size()) +
+                               ") = " + Marker(marker, 1) + " LIMIT 2");
   query.Params.push_back(prefix);
   return query;
 }

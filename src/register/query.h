@@ -20,6 +20,8 @@ struct TRegisterQuery {
 std::array<const std::string*, kRecordColumnCount> RecordFields(const TRegisterRecord& record);
 std::array<std::string*, kRecordColumnCount> RecordFields(TRegisterRecord& record);
 
+// "SELECT <the record's columns> FROM records" followed by `rest`.
+std::string SelectRecordsSql(const std::string& rest);
 // Adds a record unless its id is there already.
 TRegisterQuery InsertQuery(const TRegisterRecord& record, char marker);
 TRegisterQuery ListQuery(const TRegisterFilter& filter, char marker);

@@ -41,16 +41,26 @@ void IgnoreNotice(void*, const char*) {}
 }  // namespace
 
 std::string ShownRegisterUrl(const std::string& url) {
-  // scheme://user:password@host...: the password is what lies between the
-  // first ':' after the scheme and the last '@' of the authority.
-  const std::size_t start = url.find("://");
-  if (start == std::string::npos) return url;
-  const std::size_t authorityEnd = url.find_first_of("/?", start + 3);
-  const std::size_t at = url.rfind('@', authorityEnd);
-  if (at == std::string::npos || at < start + 3) return url;
-  const std::size_t colon = url.find(':', start + 3);
-  if (colon == std::string::npos || colon > at) return url;
-  return url.substr(0, colon + 1) + "***" + url.substr(at);
+  std::string shown = url;
+  // scheme://user:password@host...: the password lies between the first ':'
+  // after the scheme and the last '@' before the path.
+  const std::size_t start = shown.find("://");
+  if (start == std::string::npos) return shown;
+  const std::size_t authorityEnd = shown.find_first_of("/?", start + 3);
+  const std::size_t at = shown.rfind('@', authorityEnd);
+  const std::size_t colon = shown.find(':', start + 3);
+  if (at != std::string::npos && at > start + 3 && colon < at) {
+    shown = shown.substr(0, colon + 1) + "***" + shown.substr(at);
+  }
+  // ...?password=... among the parameters.
+  for (std::size_t key = shown.find("password=", start); key != std::string::npos;
+       key = shown.find("password=", key + 1)) {
+    if (shown[key - 1] != '?' && shown[key - 1] != '&') continue;
+    const std::size_t value = key + 9;
+    const std::size_t end = shown.find('&', value);
+    shown.replace(value, end == std::string::npos ? std::string::npos : end - value, "***");
+  }
+  return shown;
 }
 
 TSharedRegister::TSharedRegister(std::string url) : FUrl(std::move(url)) {

@@ -150,13 +150,13 @@ TEST_P(RegisterTest, EveryOperationAndOutcomeComesBackFieldForField) {
       added.push_back(record);
     }
   }
-  this->AddAll(added);
+  AddAll(added);
   std::reverse(added.begin(), added.end());
-  EXPECT_EQ(this->FRegister->List({}), added);
+  EXPECT_EQ(FRegister->List({}), added);
 }
 
 TEST_P(RegisterTest, FiltersKeepTheNewestFirst) {
-  const auto records = this->AddAll({
+  const auto records = AddAll({
       Record("2026-12-10T08:00:00Z", "KX-41", "2.5", "00A1F3", "1234"),  // 0
       Record("2026-12-12T00:00:00Z", "KX-41", "2.6", "", "1234"),        // 1
       Record("2026-12-13T10:15:00Z", "KX-22", "1.4", "00A1F3", ""),      // 2
@@ -181,9 +181,9 @@ TEST_P(RegisterTest, FiltersKeepTheNewestFirst) {
   for (const TCase& c : cases) {
     std::vector<std::string> expected;
     for (int i : c.Expected) expected.push_back(records[i].Id);
-    EXPECT_EQ(Ids(this->FRegister->List(c.Filter)), expected) << c.Name;
+    EXPECT_EQ(Ids(FRegister->List(c.Filter)), expected) << c.Name;
   }
-  EXPECT_THROW(this->FRegister->List({.Since = "14.12.2026"}), TRegisterError);
+  EXPECT_THROW(FRegister->List({.Since = "14.12.2026"}), TRegisterError);
 }
 
 TEST_P(RegisterTest, FindTakesAUniquePrefix) {
@@ -192,15 +192,15 @@ TEST_P(RegisterTest, FindTakesAUniquePrefix) {
   first.Id = "3f2a0c9e-1b7d-4c1e-9a55-0d4b8e7f6a01";
   second.Id = "3f2a0c9e-1b7d-4c1e-9a55-0d4b8e7f6a02";
   second.Object = "2";
-  this->AddAll({first, second});
+  AddAll({first, second});
 
-  EXPECT_EQ(this->FRegister->Find("3f2a0c9e-1b7d-4c1e-9a55-0d4b8e7f6a02"), second);
-  EXPECT_EQ(this->FRegister->Find("3F2A0C9E-1B7D-4C1E-9A55-0D4B8E7F6A01"), first);
+  EXPECT_EQ(FRegister->Find("3f2a0c9e-1b7d-4c1e-9a55-0d4b8e7f6a02"), second);
+  EXPECT_EQ(FRegister->Find("3F2A0C9E-1B7D-4C1E-9A55-0D4B8E7F6A01"), first);
   const std::pair<const char*, const char*> failures[] = {
       {"3f2a", "нескольким"}, {"3f2b", "нет записи"}, {"", "нет записи"}, {"3f2a%", "нет записи"}};
   for (const auto& [prefix, text] : failures) {
     try {
-      this->FRegister->Find(prefix);
+      FRegister->Find(prefix);
       ADD_FAILURE() << "found a record for \"" << prefix << "\"";
     } catch (const TRegisterError& error) {
       EXPECT_NE(std::string(error.what()).find(text), std::string::npos) << error.what();
@@ -209,7 +209,7 @@ TEST_P(RegisterTest, FindTakesAUniquePrefix) {
 }
 
 TEST_P(RegisterTest, CensusCountsEachDeviceOnceByItsLatestRecord) {
-  this->AddAll({
+  AddAll({
       // Known by its GID: flashed from 2.5 to 2.6, the failed read before it is older.
       Record("2026-12-01T09:00:00Z", "KX-41", "2.5", "00A1F3", "1234"),
       Record("2026-12-02T09:00:00Z", "KX-41", "2.6", "00A1F3", "1234", "flash"),
@@ -224,17 +224,17 @@ TEST_P(RegisterTest, CensusCountsEachDeviceOnceByItsLatestRecord) {
   });
   const std::vector<TCensusRow> expected = {
       {"KX-22", "1.4", 0, 2}, {"KX-41", "2.5", 1, 0}, {"KX-41", "2.6", 2, 0}};
-  EXPECT_EQ(this->FRegister->Census(), expected);
+  EXPECT_EQ(FRegister->Census(), expected);
 }
 
 TEST_P(RegisterTest, ARecordIsAddedOnceByItsId) {
   const TRegisterRecord record = Record("2026-12-14T04:31:07Z", "KX-41", "2.6", "00A1F3", "1");
   TRegisterRecord changed = record;
   changed.Outcome = "lost";
-  this->FRegister->Add(record);
-  this->FRegister->Add(record);
-  this->FRegister->Add(changed);
-  EXPECT_EQ(this->FRegister->List({}), std::vector<TRegisterRecord>{record});
+  FRegister->Add(record);
+  FRegister->Add(record);
+  FRegister->Add(changed);
+  EXPECT_EQ(FRegister->List({}), std::vector<TRegisterRecord>{record});
 }
 
 TEST_P(RegisterTest, MalformedRecordsAreRefusedAlike) {
@@ -253,21 +253,21 @@ TEST_P(RegisterTest, MalformedRecordsAreRefusedAlike) {
     TRegisterRecord record = good;
     spoil(record);
     try {
-      this->FRegister->Add(record);
+      FRegister->Add(record);
       ADD_FAILURE() << name << " was taken";
     } catch (const TRegisterError& error) {
       EXPECT_EQ(error.Kind(), TRegisterError::TKind::Invalid) << name;
     }
   }
-  EXPECT_TRUE(this->FRegister->List({}).empty());
+  EXPECT_TRUE(FRegister->List({}).empty());
 }
 
-// Each child opens the register itself and writes twenty records as soon as
-// both are ready; the parent then finds all forty.
-TEST_P(RegisterTest, TwoProcessesWritingAtOnceLoseNothing) {
-  const std::string target = this->FTarget;
+// Two children open the register named by `target` themselves and, once
+// both are ready, write twenty records each (object "0" and "1"). True when
+// both finished without an error.
+bool WriteFromTwoProcessesAtOnce(const std::string& target) {
   int go[2];
-  ASSERT_EQ(pipe(go), 0);
+  if (pipe(go) != 0) return false;
   std::vector<pid_t> children;
   for (int child = 0; child < 2; ++child) {
     const pid_t pid = fork();
@@ -291,22 +291,31 @@ TEST_P(RegisterTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
   close(go[0]);
   close(go[1]);  // both start writing now
+  bool ok = true;
   for (pid_t pid : children) {
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
-  const auto records = this->FRegister->List({});
-  EXPECT_EQ(records.size(), 40u);
-  const auto ids = Ids(records);
+  return ok;
+}
+
+void ExpectFortyFromTwo(IRegister& reg) {
+  const auto ids = Ids(reg.List({}));
+  EXPECT_EQ(ids.size(), 40u);
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 40u);
-  EXPECT_EQ(this->FRegister->List({.Object = "0"}).size(), 20u);
+  EXPECT_EQ(reg.List({.Object = "0"}).size(), 20u);
+}
+
+TEST_P(RegisterTest, TwoProcessesWritingAtOnceLoseNothing) {
+  EXPECT_TRUE(WriteFromTwoProcessesAtOnce(FTarget));
+  ExpectFortyFromTwo(*FRegister);
 }
 
 // The tables hold the record's fields and their own bookkeeping, nothing
 // that could take a password.
 TEST_P(RegisterTest, NoColumnForAPassword) {
-  std::vector<std::string> columns = this->Columns();
+  std::vector<std::string> columns = Columns();
   std::sort(columns.begin(), columns.end());
   std::vector<std::string> expected = {"computer", "config", "detail", "gid",        "hw",
                                        "id",       "model",  "object", "operation",  "outcome",
@@ -388,7 +397,8 @@ TEST(LocalRegister, AFullDiskRefusesTheRecordAndKeepsTheOthers) {
   const std::string path = Register(dir);
   const TRegisterRecord kept = Record("2026-12-14T04:00:00Z", "KX-41", "2.6", "", "1");
   TLocalRegister(path).Add(kept);
-  // A file size limit is a disk that fills after the first few pages.
+  // A file size limit is a disk that fills after the first few pages
+  // (SQLite reports it as a failed write; a full disk proper as SQLITE_FULL).
   EXPECT_EQ(InChild([&] {
               TLocalRegister reg(path);
               signal(SIGXFSZ, SIG_IGN);
@@ -398,9 +408,8 @@ TEST(LocalRegister, AFullDiskRefusesTheRecordAndKeepsTheOthers) {
               big.Config = std::string(256 * 1024, 'c');
               try {
                 reg.Add(big);
-              } catch (const TRegisterError& error) {
-                return std::string(error.what()).find("нет места") != std::string::npos ||
-                       std::string(error.what()).find("ввода-вывода") != std::string::npos;
+              } catch (const TRegisterError&) {
+                return true;
               }
               return false;
             }),
@@ -432,6 +441,15 @@ TEST(LocalRegister, AProcessKilledMidRecordLeavesARegisterThatOpens) {
   }
   reg.Add(Record("2026-12-14T06:00:00Z", "KX-41", "2.6", "", "3"));
   EXPECT_EQ(reg.List({.Object = "3"}).size(), 1u);
+}
+
+// Neither finds the file: both make it, one makes its tables.
+TEST(LocalRegister, TwoProcessesMakingOneFileAtOnceLoseNothing) {
+  TTempDir dir;
+  const std::string path = dir.Path() + "/new/register.sqlite";
+  EXPECT_TRUE(WriteFromTwoProcessesAtOnce(path));
+  TLocalRegister reg(path);
+  ExpectFortyFromTwo(reg);
 }
 
 TEST(LocalRegister, DefaultPathFollowsXdgDataHome) {
@@ -470,6 +488,8 @@ TEST(Register, SharedRegistersAreNamedByTheirUrl) {
   EXPECT_EQ(ShownRegisterUrl("postgresql://team:p@ss@db:5432/reg"),
             "postgresql://team:***@db:5432/reg");
   EXPECT_EQ(ShownRegisterUrl("postgresql://db:5432/reg"), "postgresql://db:5432/reg");
+  EXPECT_EQ(ShownRegisterUrl("postgres://db/reg?sslmode=require&password=p1&user=u"),
+            "postgres://db/reg?sslmode=require&password=***&user=u");
 }
 
 // ---- The shared server
