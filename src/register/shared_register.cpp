@@ -10,11 +10,13 @@ namespace {
 
 // Applied in order under an advisory lock; tunewell_schema holds how many the
 // database has. A step is never changed once released: a new one is appended.
+// Times and ids compare byte for byte ("C"), as in SQLite, whatever the
+// database's locale: text order is then time order, and prefixes match.
 constexpr const char* kMigrations[] = {
     "CREATE TABLE records ("
     " seq BIGSERIAL NOT NULL,"
-    " id TEXT PRIMARY KEY,"
-    " time TEXT NOT NULL, technician TEXT NOT NULL, computer TEXT NOT NULL,"
+    " id TEXT COLLATE \"C\" PRIMARY KEY,"
+    " time TEXT COLLATE \"C\" NOT NULL, technician TEXT NOT NULL, computer TEXT NOT NULL,"
     " port TEXT NOT NULL, model TEXT NOT NULL, hw TEXT NOT NULL, sw TEXT NOT NULL,"
     " gid TEXT NOT NULL, object TEXT NOT NULL, operation TEXT NOT NULL,"
     " outcome TEXT NOT NULL, detail TEXT NOT NULL, config TEXT NOT NULL)",

@@ -452,6 +452,50 @@ TEST(LocalRegister, TwoProcessesMakingOneFileAtOnceLoseNothing) {
   ExpectFortyFromTwo(reg);
 }
 
+// A file as the first release left it: its records stay, the later steps
+// are applied; a file from a newer program is left alone.
+TEST(LocalRegister, OpeningBringsTheSchemaUpToDate) {
+  TTempDir dir;
+  const std::string path = Register(dir);
+  TRegisterRecord old = Record("2026-01-05T10:00:00Z", "KX-41", "2.5", "", "9");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string sql =
+        "CREATE TABLE records (seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,"
+        " time TEXT NOT NULL, technician TEXT NOT NULL, computer TEXT NOT NULL,"
+        " port TEXT NOT NULL, model TEXT NOT NULL, hw TEXT NOT NULL, sw TEXT NOT NULL,"
+        " gid TEXT NOT NULL, object TEXT NOT NULL, operation TEXT NOT NULL,"
+        " outcome TEXT NOT NULL, detail TEXT NOT NULL, config TEXT NOT NULL,"
+        " pushed INTEGER NOT NULL DEFAULT 0);"
+        "INSERT INTO records (id, time, technician, computer, port, model, hw, sw, gid, object,"
+        " operation, outcome, detail, config) VALUES ('" +
+        old.Id + "', '" + old.Time + "', '" + old.Technician +
+        "', 'service-07', '/dev/ttyUSB0', 'KX-41', '3', '2.5', '',"
+        " '9', 'read', 'ok', '', '');"
+        "PRAGMA user_version = 1";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    TLocalRegister reg(path);
+    EXPECT_EQ(reg.List({}), std::vector<TRegisterRecord>{old});
+    EXPECT_EQ(reg.Unpushed().size(), 1u);
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'records_time'", -1,
+      &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ExpectError([&] { TLocalRegister reg(path); }, "более новой версией");
+}
+
 TEST(LocalRegister, DefaultPathFollowsXdgDataHome) {
   const char* savedData = std::getenv("XDG_DATA_HOME");
   const std::string saved = savedData ? savedData : "";
@@ -478,6 +522,11 @@ TEST(Register, RecordIdsAreRandomVersion4Uuids) {
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 1000u);
+}
+
+TEST(Register, TheTimeNowIsATimeRecordsKeep) {
+  TRegisterRecord record = Record(RegisterTimeNow(), "KX-41", "2.6", "", "");
+  EXPECT_NO_THROW(CheckRegisterRecord(record)) << record.Time;
 }
 
 TEST(Register, SharedRegistersAreNamedByTheirUrl) {
