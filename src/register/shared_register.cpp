@@ -85,21 +85,27 @@ void TSharedRegister::Connect() {
     return;
   }
   const std::string why = FConn ? Trimmed(PQerrorMessage(FConn)) : "нет памяти";
+  const bool askedPassword = FConn && PQconnectionNeedsPassword(FConn);
+  const bool sentPassword = FConn && PQconnectionUsedPassword(FConn);
   PQfinish(FConn);
   FConn = nullptr;
   const std::string where = "Общий журнал " + ShownRegisterUrl(FUrl) + ": ";
-  // A server that answers a ping is there: then it refused us (password,
-  // user, database); one that does not is out of reach, and records wait locally.
+  // A server that answers a ping is there, and then it refused us; one that
+  // does not is out of reach, and the records wait in the local register.
   const PGPing ping = PQpingParams(keywords, values, 1);
   if (ping == PQPING_NO_RESPONSE) {
     throw TRegisterError(where + "сервер недоступен (" + why + ").",
                          TRegisterError::TKind::Unreachable);
   }
-  if (ping == PQPING_NO_ATTEMPT) {
-    throw TRegisterError(where + "неверный адрес (" + why + ").");
+  if (ping == PQPING_NO_ATTEMPT) throw TRegisterError(where + "неверный адрес (" + why + ").");
+  if (askedPassword) {
+    throw TRegisterError(where + "сервер требует пароль, а в адресе его нет (" + why + ").");
   }
-  throw TRegisterError(where + "сервер отказал в подключении; проверьте пользователя, пароль и " +
-                       "имя базы (" + why + ").");
+  // The server tells a wrong password from an unknown user to nobody.
+  throw TRegisterError(where + "сервер отказал в подключении: " +
+                       (sentPassword ? "неверный пользователь или пароль, либо нет такой базы"
+                                     : "нет такого пользователя или базы, либо вход запрещён") +
+                       " (" + why + ").");
 }
 
 PGresult* TSharedRegister::Run(const TRegisterQuery& query) {

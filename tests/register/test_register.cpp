@@ -604,16 +604,24 @@ TEST_F(SharedRegister, RecordsSentButNotMarkedAreStoredOnce) {
   EXPECT_EQ(shared.List({}), local.List({}));
 }
 
-TEST_F(SharedRegister, AWrongPasswordIsRefusedNotUnreachable) {
-  const std::string url = TPostgresServer::Get().Url("postgres", "wrong-Pw-77");
-  try {
-    TSharedRegister shared(url);
-    ADD_FAILURE() << "connected with a wrong password";
-  } catch (const TRegisterError& error) {
-    const std::string text = error.what();
-    EXPECT_FALSE(error.Unreachable()) << text;
-    EXPECT_NE(text.find("пароль"), std::string::npos) << text;
-    EXPECT_EQ(text.find("wrong-Pw-77"), std::string::npos) << text;
+// The server is there and says no: not "unreachable", since nothing will
+// come of waiting; and the password given is not repeated.
+TEST_F(SharedRegister, ARefusedLoginSaysWhy) {
+  const int port = TPostgresServer::Get().Port();
+  const std::pair<std::string, std::string> cases[] = {
+      {TPostgresServer::Get().Url("postgres", "wrong-Pw-77"), "неверный пользователь или пароль"},
+      {"postgresql://tunewell@127.0.0.1:" + std::to_string(port) + "/postgres", "в адресе его нет"},
+  };
+  for (const auto& [url, text] : cases) {
+    try {
+      TSharedRegister shared(url);
+      ADD_FAILURE() << "connected to " << url;
+    } catch (const TRegisterError& error) {
+      const std::string what = error.what();
+      EXPECT_FALSE(error.Unreachable()) << what;
+      EXPECT_NE(what.find(text), std::string::npos) << what;
+      EXPECT_EQ(what.find("wrong-Pw-77"), std::string::npos) << what;
+    }
   }
 }
 
