@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -156,13 +157,25 @@ void TLocalRegister::Migrate() {
   }
 }
 
-void TLocalRegister::Add(const TRegisterRecord& record) {
-  CheckRegisterRecord(record);
-  const TRegisterQuery query = InsertQuery(record, '?');
-  TStatement insert(FDb, query.Sql);
-  if (insert.Prepared() != SQLITE_OK) Fail(insert.Prepared(), "запись");
-  if (const int rc = insert.Bind(query.Params); rc != SQLITE_OK) Fail(rc, "запись");
-  if (const int rc = insert.Step(); rc != SQLITE_DONE) Fail(rc, "запись");
+void TLocalRegister::AddMany(const std::vector<TRegisterRecord>& records) {
+  if (records.empty()) return;
+  for (const TRegisterRecord& record : records) CheckRegisterRecord(record);
+  Exec("BEGIN IMMEDIATE");
+  try {
+    TStatement insert(FDb, InsertQuery(records.front(), '?').Sql);
+    if (insert.Prepared() != SQLITE_OK) Fail(insert.Prepared(), "запись");
+    for (const TRegisterRecord& record : records) {
+      insert.Reset();
+      if (const int rc = insert.Bind(InsertQuery(record, '?').Params); rc != SQLITE_OK) {
+        Fail(rc, "запись");
+      }
+      if (const int rc = insert.Step(); rc != SQLITE_DONE) Fail(rc, "запись");
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 namespace {
@@ -211,9 +224,11 @@ std::vector<TCensusRow> TLocalRegister::Census() {
   return rows;
 }
 
-std::vector<TRegisterRecord> TLocalRegister::Unpushed() {
+std::vector<TRegisterRecord> TLocalRegister::Unpushed(std::size_t limit) {
   // In the order they were added here.
-  return Select({SelectRecordsSql(" WHERE pushed = 0 ORDER BY seq"), {}});
+  const auto most = std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max());
+  return Select(
+      {SelectRecordsSql(" WHERE pushed = 0 ORDER BY seq LIMIT " + std::to_string(most)), {}});
 }
 
 void TLocalRegister::MarkPushed(const std::vector<std::string>& ids) {

@@ -2,6 +2,8 @@
 // WAL and a busy timeout let the window and the command line write at once.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,15 @@ class TLocalRegister : public IRegister {
   TLocalRegister(const TLocalRegister&) = delete;
   TLocalRegister& operator=(const TLocalRegister&) = delete;
 
-  void Add(const TRegisterRecord& record) override;
+  using IRegister::Add;
+  void AddMany(const std::vector<TRegisterRecord>& records) override;
   std::vector<TRegisterRecord> List(const TRegisterFilter& filter) override;
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;
 
-  // Records not yet in the shared register, oldest first.
-  std::vector<TRegisterRecord> Unpushed();
+  // Records not yet in the shared register, oldest first, at most `limit`.
+  std::vector<TRegisterRecord> Unpushed(
+      std::size_t limit = std::numeric_limits<std::size_t>::max());
   void MarkPushed(const std::vector<std::string>& ids);
 
   const std::string& Path() const { return FPath; }

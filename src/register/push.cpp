@@ -5,25 +5,21 @@
 
 namespace {
 
-// Marks are written in batches: one transaction per batch, and a failure
-// costs at most one batch sent again.
-constexpr std::size_t kMarkBatch = 500;
+// One transaction on each side per batch: a failure costs at most one batch
+// sent again, and a long backlog is never read into memory at once.
+constexpr std::size_t kPushBatch = 500;
 
 }  // namespace
 
 std::size_t PushRecords(TLocalRegister& local, IRegister& shared) {
-  const std::vector<TRegisterRecord> records = local.Unpushed();
-  std::vector<std::string> sent;
   std::size_t count = 0;
-  for (const TRegisterRecord& record : records) {
-    shared.Add(record);
-    sent.push_back(record.Id);
-    ++count;
-    if (sent.size() == kMarkBatch) {
-      local.MarkPushed(sent);
-      sent.clear();
-    }
+  for (;;) {
+    const std::vector<TRegisterRecord> batch = local.Unpushed(kPushBatch);
+    if (batch.empty()) return count;
+    shared.AddMany(batch);
+    std::vector<std::string> ids;
+    for (const TRegisterRecord& record : batch) ids.push_back(record.Id);
+    local.MarkPushed(ids);
+    count += batch.size();
   }
-  if (!sent.empty()) local.MarkPushed(sent);
-  return count;
 }

@@ -72,7 +72,9 @@ class IRegister {
  public:
   virtual ~IRegister() = default;
   // A record whose Id is already there is not added again.
-  virtual void Add(const TRegisterRecord& record) = 0;
+  void Add(const TRegisterRecord& record) { AddMany({record}); }
+  // All of them or, on an error, none (one transaction).
+  virtual void AddMany(const std::vector<TRegisterRecord>& records) = 0;
   // Newest first; records of the same second in the order they were added, last first.
   virtual std::vector<TRegisterRecord> List(const TRegisterFilter& filter) = 0;
   // The one record whose Id starts with the prefix; none or several is an error.

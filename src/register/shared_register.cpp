@@ -156,9 +156,21 @@ void TSharedRegister::Migrate() {
   }
 }
 
-void TSharedRegister::Add(const TRegisterRecord& record) {
-  CheckRegisterRecord(record);
-  TResult(Run(InsertQuery(record, '$')));
+void TSharedRegister::AddMany(const std::vector<TRegisterRecord>& records) {
+  for (const TRegisterRecord& record : records) CheckRegisterRecord(record);
+  if (records.size() == 1) {
+    TResult(Run(InsertQuery(records.front(), '$')));
+    return;
+  }
+  // One commit for a push's batch instead of one per record.
+  TResult(Run({"BEGIN", {}}));
+  try {
+    for (const TRegisterRecord& record : records) TResult(Run(InsertQuery(record, '$')));
+    TResult(Run({"COMMIT", {}}));
+  } catch (...) {
+    if (FConn && PQstatus(FConn) == CONNECTION_OK) PQclear(PQexec(FConn, "ROLLBACK"));
+    throw;
+  }
 }
 
 std::vector<TRegisterRecord> TSharedRegister::Select(const TRegisterQuery& query) {

@@ -20,7 +20,8 @@ class TSharedRegister : public IRegister {
   TSharedRegister(const TSharedRegister&) = delete;
   TSharedRegister& operator=(const TSharedRegister&) = delete;
 
-  void Add(const TRegisterRecord& record) override;
+  using IRegister::Add;
+  void AddMany(const std::vector<TRegisterRecord>& records) override;
   std::vector<TRegisterRecord> List(const TRegisterFilter& filter) override;
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;

@@ -259,6 +259,10 @@ TEST_P(RegisterTest, MalformedRecordsAreRefusedAlike) {
       EXPECT_EQ(error.Kind(), TRegisterError::TKind::Invalid) << name;
     }
   }
+  // A batch with one bad record in it is refused whole.
+  TRegisterRecord bad = good;
+  bad.Outcome = "fine";
+  EXPECT_THROW(FRegister->AddMany({good, bad}), TRegisterError);
   EXPECT_TRUE(FRegister->List({}).empty());
 }
 
@@ -596,10 +600,14 @@ TEST_F(SharedRegister, RecordsWaitWhileTheServerIsDownAndArePushedOnce) {
 TEST_F(SharedRegister, RecordsSentButNotMarkedAreStoredOnce) {
   TLocalRegister local(Register(FDir));
   TSharedRegister shared(FUrl);
-  for (int i = 0; i < 4; ++i)
-    local.Add(Record("2026-12-14T04:00:0" + std::to_string(i) + "Z", "KX-41", "2.6", "", "1"));
-  for (const auto& record : local.Unpushed()) shared.Add(record);
-  EXPECT_EQ(PushRecords(local, shared), 4u);
+  // A backlog of several batches, the first 700 of which reached the server.
+  std::vector<TRegisterRecord> backlog;
+  for (int i = 0; i < 1203; ++i) {
+    backlog.push_back(Record("2026-12-14T04:00:00Z", "KX-41", "2.6", "", std::to_string(i)));
+  }
+  local.AddMany(backlog);
+  shared.AddMany(local.Unpushed(700));
+  EXPECT_EQ(PushRecords(local, shared), 1203u);
   EXPECT_TRUE(local.Unpushed().empty());
   EXPECT_EQ(shared.List({}), local.List({}));
 }
