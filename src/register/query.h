@@ -20,6 +20,19 @@ struct TRegisterQuery {
 std::array<const std::string*, kRecordColumnCount> RecordFields(const TRegisterRecord& record);
 std::array<std::string*, kRecordColumnCount> RecordFields(TRegisterRecord& record);
 
+// The Since bound as stored times compare with it; raises for another form.
+std::string CheckRegisterSince(const std::string& since);
+
+// Russian texts both engines raise with.
+std::string RegisterFindMissingText(const std::string& idPrefix);
+std::string RegisterFindAmbiguousText(const std::string& idPrefix);
+
+// The one query both engines count devices with: rows of model, firmware,
+// devices and unidentified records, in no particular order.
+extern const char* const kCensusSql;
+// Orders census rows by model, then firmware, byte for byte on both engines.
+void SortCensus(std::vector<TCensusRow>& rows);
+
 // "SELECT <the record's columns> FROM records" followed by `rest`.
 std::string SelectRecordsSql(const std::string& rest);
 // Adds a record unless its id is there already.

@@ -90,19 +90,6 @@ std::string RegisterTimeNow();
 // Raises TRegisterError (Invalid) for a record the register cannot order or
 // read back: a malformed Id or time, an unknown operation or outcome.
 void CheckRegisterRecord(const TRegisterRecord& record);
-// The Since bound as stored times compare with it; raises for another form.
-std::string CheckRegisterSince(const std::string& since);
-
-// Russian texts both engines raise with.
-std::string RegisterFindMissingText(const std::string& idPrefix);
-std::string RegisterFindAmbiguousText(const std::string& idPrefix);
-
-// The one query both engines count devices with: rows of model, firmware,
-// devices and unidentified records, in no particular order.
-extern const char* const kCensusSql;
-// Orders census rows by model, then firmware, byte for byte on both engines.
-void SortCensus(std::vector<TCensusRow>& rows);
-
 bool IsSharedRegisterUrl(std::string_view text);
 // A postgresql:// URL opens the shared register, anything else is a file path.
 std::unique_ptr<IRegister> OpenRegister(const std::string& text);
