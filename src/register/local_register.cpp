@@ -65,20 +65,20 @@ class TStatement {
 std::string Reason(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
-      return "файл не является журналом (это не база SQLite)";
+      return "файл не является реестром (это не база SQLite)";
     case SQLITE_CORRUPT:
-      return "файл журнала повреждён";
+      return "файл реестра повреждён";
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      return "запись в журнал запрещена (файл только для чтения)";
+      return "запись в реестр запрещена (файл только для чтения)";
     case SQLITE_FULL:
       return "на диске нет места";
     case SQLITE_CANTOPEN:
-      return "файл журнала не удаётся открыть";
+      return "файл реестра не удаётся открыть";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return "журнал занят другой программой";
+      return "реестр занят другой программой";
     case SQLITE_IOERR:
       return "ошибка ввода-вывода";
     default:
@@ -93,7 +93,7 @@ TLocalRegister::TLocalRegister(const std::string& path) : FPath(path) {
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error) {
-    throw TRegisterError("Журнал «" + path + "»: не удаётся создать папку «" + folder.string() +
+    throw TRegisterError("Реестр «" + path + "»: не удаётся создать папку «" + folder.string() +
                          "» (" + error.message() + ").");
   }
   const int rc =
@@ -102,7 +102,7 @@ TLocalRegister::TLocalRegister(const std::string& path) : FPath(path) {
     const std::string doing = FDb ? sqlite3_errmsg(FDb) : "";
     sqlite3_close(FDb);
     FDb = nullptr;
-    throw TRegisterError("Журнал «" + path + "»: " + Reason(rc) +
+    throw TRegisterError("Реестр «" + path + "»: " + Reason(rc) +
                          (doing.empty() ? "" : " (" + doing + ")") + ".");
   }
   try {
@@ -122,7 +122,7 @@ TLocalRegister::~TLocalRegister() {
 }
 
 void TLocalRegister::Fail(int code, const std::string& doing) const {
-  throw TRegisterError("Журнал «" + FPath + "»: " + Reason(code) + " (" + doing + ": " +
+  throw TRegisterError("Реестр «" + FPath + "»: " + Reason(code) + " (" + doing + ": " +
                        sqlite3_errmsg(FDb) + ").");
 }
 
@@ -142,7 +142,7 @@ void TLocalRegister::Migrate() {
     if (step != SQLITE_ROW) Fail(step, "PRAGMA user_version");
     const int have = static_cast<int>(version.Int(0));
     if (have > kSchemaVersion) {
-      throw TRegisterError("Журнал «" + FPath + "» создан более новой версией программы (схема " +
+      throw TRegisterError("Реестр «" + FPath + "» создан более новой версией программы (схема " +
                            std::to_string(have) + ", известна " + std::to_string(kSchemaVersion) +
                            ").");
     }

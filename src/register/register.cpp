@@ -121,23 +121,23 @@ std::string RegisterTimeNow() {
 
 void CheckRegisterRecord(const TRegisterRecord& record) {
   if (!IsRecordId(record.Id)) {
-    throw Invalid("Запись журнала отклонена: идентификатор \"" + record.Id +
+    throw Invalid("Запись реестра отклонена: идентификатор \"" + record.Id +
                   "\" не является UUID.");
   }
   if (!IsTime(record.Time)) {
-    throw Invalid("Запись журнала отклонена: время \"" + record.Time +
+    throw Invalid("Запись реестра отклонена: время \"" + record.Time +
                   "\" не в формате ГГГГ-ММ-ДДTЧЧ:ММ:ССZ.");
   }
   if (!OneOf(kOperations, record.Operation)) {
-    throw Invalid("Запись журнала отклонена: неизвестная операция \"" + record.Operation + "\".");
+    throw Invalid("Запись реестра отклонена: неизвестная операция \"" + record.Operation + "\".");
   }
   if (!OneOf(kOutcomes, record.Outcome)) {
-    throw Invalid("Запись журнала отклонена: неизвестный исход \"" + record.Outcome + "\".");
+    throw Invalid("Запись реестра отклонена: неизвестный исход \"" + record.Outcome + "\".");
   }
   for (const std::string* field : RecordFields(record)) {
     if (!IsUtf8Text(*field)) {
       throw Invalid(
-          "Запись журнала отклонена: поле содержит байты, которые не являются текстом "
+          "Запись реестра отклонена: поле содержит байты, которые не являются текстом "
           "UTF-8.");
     }
   }
@@ -149,12 +149,12 @@ std::string CheckRegisterSince(const std::string& since) {
 }
 
 std::string RegisterFindMissingText(const std::string& idPrefix) {
-  return "В журнале нет записи с идентификатором \"" + idPrefix + "\".";
+  return "В реестре нет записи с идентификатором \"" + idPrefix + "\".";
 }
 
 std::string RegisterFindAmbiguousText(const std::string& idPrefix) {
   return "Идентификатор \"" + idPrefix +
-         "\" подходит к нескольким записям журнала; укажите больше знаков.";
+         "\" подходит к нескольким записям реестра; укажите больше знаков.";
 }
 
 // A device is its GID, else its object number; its latest record (by time,

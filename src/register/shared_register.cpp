@@ -89,7 +89,7 @@ void TSharedRegister::Connect() {
   const bool sentPassword = FConn && PQconnectionUsedPassword(FConn);
   PQfinish(FConn);
   FConn = nullptr;
-  const std::string where = "Общий журнал " + ShownRegisterUrl(FUrl) + ": ";
+  const std::string where = "Общий реестр " + ShownRegisterUrl(FUrl) + ": ";
   // A server that answers a ping is there, and then it refused us; one that
   // does not is out of reach, and the records wait in the local register.
   const PGPing ping = PQpingParams(keywords, values, 1);
@@ -121,7 +121,7 @@ PGresult* TSharedRegister::Run(const TRegisterQuery& query) {
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   const std::string why = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(FConn));
   PQclear(result);
-  const std::string where = "Общий журнал " + ShownRegisterUrl(FUrl) + ": ";
+  const std::string where = "Общий реестр " + ShownRegisterUrl(FUrl) + ": ";
   if (PQstatus(FConn) != CONNECTION_OK) {
     throw TRegisterError(where + "связь с сервером потеряна (" + why + ").",
                          TRegisterError::TKind::Unreachable);
@@ -143,7 +143,7 @@ void TSharedRegister::Migrate() {
       have = std::stoi(PQgetvalue(version.get(), 0, 0));
     }
     if (have > kSchemaVersion) {
-      throw TRegisterError("Общий журнал " + ShownRegisterUrl(FUrl) +
+      throw TRegisterError("Общий реестр " + ShownRegisterUrl(FUrl) +
                            " создан более новой версией программы (схема " + std::to_string(have) +
                            ", известна " + std::to_string(kSchemaVersion) + ").");
     }

@@ -349,7 +349,7 @@ TEST(LocalRegister, AFileThatIsNotSqliteIsRefusedAndKept) {
   const std::string path = Register(dir);
   const std::string text = "{\n  \"model\": \"KX-41\"\n}\n" + std::string(4096, 'x');
   std::ofstream(path) << text;
-  ExpectError([&] { TLocalRegister reg(path); }, "не является журналом");
+  ExpectError([&] { TLocalRegister reg(path); }, "не является реестром");
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
