@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "editors/file_json.h"
@@ -63,19 +62,6 @@ std::string ObjectNumber(const std::string& json) {
     return found->is_string() ? found->get<std::string>() : found->dump();
   }
   return {};
-}
-
-std::string IsoTime(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto day = floor<days>(time);
-  const year_month_day date{day};
-  const hh_mm_ss clock{floor<seconds>(time - day)};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  return text;
 }
 
 std::string JournalLine(const TJournalEntry& e) {

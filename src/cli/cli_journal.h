@@ -18,6 +18,8 @@
 #include <chrono>
 #include <string>
 
+#include "link/iso_time.h"  // the time column
+
 // What is known of one write attempt; empty where it is not known (no device
 // answered, no GID on this hardware, no object number in the configuration).
 struct TJournalEntry {
@@ -39,9 +41,6 @@ inline constexpr const char* kObjectKeys[] = {"objectid", "id"};
 // The object number of a configuration text (the first of kObjectKeys it has:
 // a text as it is, a number in decimal); empty when it has none.
 std::string ObjectNumber(const std::string& json);
-
-// `time` as ISO 8601 in UTC, to the second: "2026-12-13T04:31:07Z".
-std::string IsoTime(std::chrono::system_clock::time_point time);
 
 // The entry as one CSV line, with its line break.
 std::string JournalLine(const TJournalEntry& entry);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <random>
 #include <tuple>
 
+#include "link/iso_time.h"
 #include "register/local_register.h"
 #include "register/query.h"
 #include "register/shared_register.h"
@@ -107,16 +106,7 @@ std::string NewRecordId() {
 }
 
 std::string RegisterTimeNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+  return IsoTime(std::chrono::system_clock::now());
 }
 
 void CheckRegisterRecord(const TRegisterRecord& record) {
