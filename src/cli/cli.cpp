@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cli/cli_journal.h"
+#include "cli/cli_register.h"
 #include "cli/cli_set.h"
 #include "editors/config_diff.h"
 #include "editors/config_file.h"
@@ -64,6 +65,8 @@ struct TContext {
   // The journal's line of this write, filled as things become known; null
   // without --journal.
   TJournalEntry* Journal = nullptr;
+  // Where the operations on the device are recorded.
+  TCliRecords* Records = nullptr;
 };
 
 // Ends the command for an outcome that is not a success: silence and broken
@@ -108,8 +111,11 @@ struct TLoggedIn {
       : Password(c.Options.Password ? PasswordForDevice(*c.Options.Password, c.Options.Command)
                                     : kDefaultPassword),
         Port(ChoosePort(c)),
+        // A register that cannot be opened stops the command before the port is.
+        Recorder(c.Records ? c.Records->Recorder() : nullptr),
         Session(Open(c, Port, Password)),
         LogProblem(c.LogProblem) {
+    Session->Link().SetRecorder(Recorder);
     if (c.Journal) c.Journal->Port = Port;
     const std::optional<TVersions> versions = Session->WaitForDevice();
     if (!versions) throw TCliFailure(kExitNoDevice, kNoAnswerText);
@@ -143,6 +149,7 @@ struct TLoggedIn {
 
   std::string Password;  // checked before the port is opened
   std::string Port;
+  IOperationRecorder* Recorder;  // outlives the session
   std::unique_ptr<TDeviceSession> Session;
   TVersions Versions;
   std::string* LogProblem;
@@ -150,13 +157,11 @@ struct TLoggedIn {
 
 // The model for the versions, initialised with its variant.
 std::unique_ptr<IKXConfig> ModelFor(const TVersions& versions) {
-  const TEditorChoice choice = ChooseEditor(versions.Hw, versions.Sw);
-  std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  std::unique_ptr<IKXConfig> model = ModelForVersions(versions.Hw, versions.Sw);
   if (!model)
-    throw TCliFailure(kExitBadInput, "Нет редактора для прибора " +
-                                         DeviceTitle(versions.Hw, versions.Sw) + " (" +
-                                         EditorName(choice.Kind) + ").");
-  model->Init(choice.Variant);
+    throw TCliFailure(kExitBadInput,
+                      "Нет редактора для прибора " + DeviceTitle(versions.Hw, versions.Sw) + " (" +
+                          EditorName(ChooseEditor(versions.Hw, versions.Sw).Kind) + ").");
   return model;
 }
 
@@ -702,6 +707,15 @@ int Encode(const TContext& c) {
   return kExitOk;
 }
 
+int Register(const TContext& c) {
+  const std::string text = RegisterCommandOutput(c.Options);
+  if (c.Options.Args[0] == "show")
+    WriteOutput(c, text);
+  else
+    c.Out << text;
+  return kExitOk;
+}
+
 int Dispatch(const TContext& c) {
   // An output that could never be saved is refused before anything is read
   // or asked of the device, as WriteFileAtomically would refuse it after.
@@ -717,6 +731,7 @@ int Dispatch(const TContext& c) {
   if (command == "passwd") return Passwd(c);
   if (command == "diff") return Diff(c);
   if (command == "report") return Report(c);
+  if (command == "register") return Register(c);
   if (command == "decode") return Decode(c);
   return Encode(c);
 }
@@ -742,14 +757,17 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     std::string logProblem;
     int code = kExitOk;
+    // Outlives the command's link, which tells it of every operation.
+    TCliRecords records(options);
     try {
       code = Dispatch(TContext{options, in, out, err, errIsTerminal, outIsTerminal, &logProblem,
-                               journal ? &entry : nullptr});
+                               journal ? &entry : nullptr, &records});
     } catch (const TCliFailure& e) {
       err << e.what() << '\n';
       code = e.Code();
       entry.Message = e.what();
     }
+    code = records.Finish(code, err, entry.Message);
     // A record that lost lines is no record: said, and never a success.
     if (!logProblem.empty()) {
       err << logProblem << '\n';

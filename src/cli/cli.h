@@ -22,7 +22,15 @@ struct TCliOptions {
   std::optional<std::string> Config;    // --config
   std::optional<std::string> Log;       // --log
   std::optional<std::string> Journal;   // --journal
+  std::optional<std::string> Register;  // --register URL|FILE
+  std::optional<std::string> Technician;  // --technician
+  std::optional<std::string> Object;    // --object (register list)
+  std::optional<std::string> Gid;       // --gid (register list)
+  std::optional<std::string> Model;     // --model (register list)
+  std::optional<std::string> Since;     // --since (register list)
   std::vector<std::string> Sets;        // --set KEY=VALUE, in the order given
+  bool NoRegister = false;              // --no-register
+  bool Json = false;                    // --json (register list, census)
   bool Force = false;                   // --force
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify

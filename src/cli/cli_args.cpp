@@ -1,6 +1,8 @@
 // The command line: commands, their options and their help texts.
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "cli/cli.h"
@@ -23,7 +25,18 @@ enum TOptionBit : unsigned {
   kOptJournal = 2048,
   kOptLabels = 4096,
   kOptShowSecrets = 8192,
+  kOptRegister = 1u << 14,
+  kOptNoRegister = 1u << 15,
+  kOptTechnician = 1u << 16,
+  kOptObject = 1u << 17,
+  kOptGid = 1u << 18,
+  kOptModel = 1u << 19,
+  kOptSince = 1u << 20,
+  kOptJson = 1u << 21,
 };
+
+// What every command that talks to a device takes for the register.
+constexpr unsigned kOptRecords = kOptRegister | kOptNoRegister | kOptTechnician;
 
 // What each exit code means for a command; empty where the command cannot
 // end so.
@@ -48,7 +61,7 @@ constexpr std::string_view kExitSilent =
 constexpr std::string_view kExitLogOnly = "журнал не открывается или теряет строки";
 
 // One row per command: what it takes and what it says about itself.
-constexpr std::array<TCommandInfo, 10> kCommands{{
+constexpr std::array<TCommandInfo, 11> kCommands{{
     {"ports",
      0,
      0,
@@ -58,7 +71,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
      "и завершается с кодом 0.\n",
      {kExitDone, {}, kExitWrongLine, {}, {}}},
     {"info",
-     kOptPort | kOptPassword | kOptLog,
+     kOptPort | kOptPassword | kOptLog | kOptRecords,
      0,
      "info   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ]",
      "Входит в прибор и выводит строки \"ключ: значение\": hardware, firmware,\n"
@@ -67,7 +80,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
      {kExitDone, "прибор отказал (неверный пароль) или сообщил GID не полностью", kExitWrongLine,
       kExitSilent, kExitLogOnly}},
     {"read",
-     kOptPort | kOptPassword | kOptOutput | kOptLog,
+     kOptPort | kOptPassword | kOptOutput | kOptLog | kOptRecords,
      0,
      "read   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-o ФАЙЛ]",
      "Читает конфигурацию прибора и выводит её как файл конфигурации (.cfg), точно\n"
@@ -77,7 +90,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
       "для прибора нет редактора, образ не читается, ФАЙЛ не записывается, журнал не открывается "
       "или теряет строки"}},
     {"write",
-     kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog | kOptSet | kOptJournal,
+     kOptPort | kOptPassword | kOptForce | kOptVerify | kOptLog | kOptSet | kOptJournal | kOptRecords,
      1,
      "write  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--force] [--verify] ФАЙЛ.cfg\n"
      "  tunewell-cli write  [...] [--set КЛЮЧ=ЗНАЧЕНИЕ]... [--journal ЗАПИСИ.csv] ФАЙЛ.cfg",
@@ -108,7 +121,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
       "файл не годится или сделан для других версий, журнал обмена или журнал записей не "
       "открывается или теряет строки"}},
     {"flash",
-     kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog,
+     kOptPort | kOptPassword | kOptYes | kOptConfig | kOptLog | kOptRecords,
      1,
      "flash  [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [-y] [--config ФАЙЛ.cfg] ФАЙЛ.dmp",
      "Записывает в прибор прошивку из файла прошивки ФАЙЛ.dmp. Файл читается и\n"
@@ -131,7 +144,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
       "файл прошивки или конфигурации не годится или не подходит прибору, конвертер не сработал, "
       "журнал не открывается или теряет строки"}},
     {"passwd",
-     kOptPort | kOptPassword | kOptLog,
+     kOptPort | kOptPassword | kOptLog | kOptRecords,
      1,
      "passwd [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] НОВЫЙ",
      "Меняет пароль доступа прибора на НОВЫЙ (не более 8 символов, можно пустой:\n"
@@ -139,7 +152,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
      {kExitDone, "прибор отказал (неверный пароль, смена пароля отклонена)", kExitWrongLine,
       kExitSilent, kExitLogOnly}},
     {"diff",
-     kOptPort | kOptPassword | kOptLog | kOptLabels,
+     kOptPort | kOptPassword | kOptLog | kOptLabels | kOptRecords,
      1,
      "diff   [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--labels] ФАЙЛ.cfg\n"
      "  tunewell-cli diff   [--labels] A.cfg B.cfg",
@@ -158,7 +171,7 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
       "строки"},
      1},
     {"report",
-     kOptPort | kOptPassword | kOptOutput | kOptLog | kOptShowSecrets,
+     kOptPort | kOptPassword | kOptOutput | kOptLog | kOptShowSecrets | kOptRecords,
      0,
      "report [-p ПОРТ] [--password ПАРОЛЬ] [--log ЖУРНАЛ] [--show-secrets] [-o ФАЙЛ.html]\n"
      "  tunewell-cli report [--show-secrets] [-o ФАЙЛ.html] ФАЙЛ.cfg",
@@ -200,7 +213,38 @@ constexpr std::array<TCommandInfo, 10> kCommands{{
       "ошибка в командной строке, в том числе вывод образа в терминал",
       {},
       "файл не годится или ФАЙЛ не записывается"}},
+    {"register",
+     kOptRegister | kOptObject | kOptGid | kOptModel | kOptSince | kOptJson | kOptOutput,
+     1,
+     "register list [--object ТЕКСТ] [--gid HEX] [--model KX-NN] [--since ДАТА] [--json]\n"
+     "  tunewell-cli register show ИД [-o ФАЙЛ.cfg]\n"
+     "  tunewell-cli register census [--json]\n"
+     "  tunewell-cli register push [URL]",
+     "Реестр: по записи на каждую операцию, дошедшую до прибора (чтение, запись,\n"
+     "прошивка, смена пароля, запись GID), удачную или нет: время (UTC), техник,\n"
+     "компьютер, порт, модель, версии, GID, номер объекта, операция, исход и, если\n"
+     "конфигурация читалась или записывалась, весь её файл .cfg. Паролей в реестре нет.\n"
+     "list - записи, новые первыми; --object, --gid, --model, --since (ГГГГ-ММ-ДД или\n"
+     "ГГГГ-ММ-ДДTЧЧ:ММ:ССZ) оставляют только подходящие. --json - один массив JSON\n"
+     "объектов с ключами id, time, technician, computer, port, model, hw, sw, gid,\n"
+     "object, operation (read, write, flash, password, gid), outcome (ok, refused,\n"
+     "no-answer, lost), detail.\n"
+     "show ИД - конфигурация записи как файл .cfg (достаточно начала ИД, если оно\n"
+     "однозначно); без -o - в stdout.\n"
+     "census - приборы по моделям и версиям ПО; каждый прибор (по GID, иначе по номеру\n"
+     "объекта) считается один раз, по его последней записи; записи без GID и номера\n"
+     "считаются отдельно.\n"
+     "push - отправить в общий реестр (URL postgresql://...) записи этого компьютера,\n"
+     "которых там ещё нет; без URL - реестр из TUNEWELL_REGISTER.\n"
+     "--register URL|ФАЙЛ - какой реестр читать (URL postgresql://... - общий, иначе\n"
+     "путь к файлу); по умолчанию - TUNEWELL_REGISTER, иначе реестр этого компьютера.\n",
+     {kExitDone, {}, kExitWrongLine, "общий реестр недоступен",
+      "реестр не открывается или не читается, записи нет, у записи нет конфигурации, "
+      "ФАЙЛ не записывается"},
+     1},
 }};
+
+constexpr std::string_view kRegisterSubcommands[] = {"list", "show", "census", "push"};
 
 constexpr std::string_view kCommonHelp =
     "ПОРТ - имя из списка \"ports\" (ttyACM0) или путь к устройству (/dev/ttyACM0,\n"
@@ -208,7 +252,14 @@ constexpr std::string_view kCommonHelp =
     "Пароль по умолчанию 9072.\n"
     "--log ЖУРНАЛ - дописывать в файл ЖУРНАЛ каждый отправленный и полученный кадр\n"
     "(пароль заменяется на ****); файл, который нельзя открыть, - код 4, и в\n"
-    "прибор ничего не отправляется.\n";
+    "прибор ничего не отправляется.\n"
+    "Каждая операция с прибором записывается в реестр (tunewell-cli register --help):\n"
+    "--register URL|ФАЙЛ - общий реестр (postgresql://..., записи сначала сохраняются\n"
+    "на этом компьютере) или файл реестра; по умолчанию - TUNEWELL_REGISTER, иначе\n"
+    "реестр этого компьютера. --no-register - не записывать. --technician ИМЯ - кто\n"
+    "работает (по умолчанию - пользователь системы). Реестр, который не открывается\n"
+    "или не принял запись, - код 4 (после того, как прибор своё сделал); недоступный\n"
+    "общий реестр - не ошибка: записи ждут на этом компьютере.\n";
 
 constexpr std::string_view kFilesHelp =
     "Файлы читаются и записываются только обычные: канал (FIFO), устройство или\n"
@@ -266,6 +317,29 @@ const TCommandInfo* FindCommand(std::string_view name) {
   throw TCliFailure(kExitUsage, text);
 }
 
+// The register's subcommand and what it was given.
+void CheckRegisterLine(const TCliOptions& options) {
+  const std::string& sub = options.Args[0];
+  if (std::find(std::begin(kRegisterSubcommands), std::end(kRegisterSubcommands), sub) ==
+      std::end(kRegisterSubcommands))
+    Usage(options.Command, "Неизвестная команда реестра: " + sub + " (list, show, census, push)");
+  const bool filters = options.Object || options.Gid || options.Model || options.Since;
+  if (sub != "list" && filters)
+    Usage(options.Command, "Ключи --object, --gid, --model и --since - только для register list");
+  if (options.Json && sub != "list" && sub != "census")
+    Usage(options.Command, "Ключ --json - только для register list и register census");
+  if (options.Output && sub != "show")
+    Usage(options.Command, "Ключ -o - только для register show");
+  if (sub == "show" && options.Args.size() < 2)
+    Usage(options.Command, "Не указан идентификатор записи (register show ИД)");
+  if (sub != "show" && sub != "push" && options.Args.size() > 1)
+    Usage(options.Command, "Лишний аргумент: " + options.Args[1]);
+  if (sub == "push" && options.Register && options.Args.size() > 1)
+    Usage(options.Command, "Общий реестр указан дважды: аргументом и ключом --register");
+  if (sub == "show" && options.Args[1].empty())
+    Usage(options.Command, "Не указан идентификатор записи (register show ИД)");
+}
+
 struct TOptionInfo {
   std::string_view Long;
   char Short;
@@ -273,7 +347,7 @@ struct TOptionInfo {
   bool TakesValue;
 };
 
-constexpr std::array<TOptionInfo, 14> kOptions{{
+constexpr std::array<TOptionInfo, 22> kOptions{{
     {"port", 'p', kOptPort, true},
     {"password", 0, kOptPassword, true},
     {"output", 'o', kOptOutput, true},
@@ -288,6 +362,14 @@ constexpr std::array<TOptionInfo, 14> kOptions{{
     {"journal", 0, kOptJournal, true},
     {"labels", 0, kOptLabels, false},
     {"show-secrets", 0, kOptShowSecrets, false},
+    {"register", 0, kOptRegister, true},
+    {"no-register", 0, kOptNoRegister, false},
+    {"technician", 0, kOptTechnician, true},
+    {"object", 0, kOptObject, true},
+    {"gid", 0, kOptGid, true},
+    {"model", 0, kOptModel, true},
+    {"since", 0, kOptSince, true},
+    {"json", 0, kOptJson, false},
 }};
 
 void Store(TCliOptions& options, TOptionBit bit, std::string value) {
@@ -333,6 +415,30 @@ void Store(TCliOptions& options, TOptionBit bit, std::string value) {
       break;
     case kOptJournal:
       options.Journal = std::move(value);
+      break;
+    case kOptRegister:
+      options.Register = std::move(value);
+      break;
+    case kOptNoRegister:
+      options.NoRegister = true;
+      break;
+    case kOptTechnician:
+      options.Technician = std::move(value);
+      break;
+    case kOptObject:
+      options.Object = std::move(value);
+      break;
+    case kOptGid:
+      options.Gid = std::move(value);
+      break;
+    case kOptModel:
+      options.Model = std::move(value);
+      break;
+    case kOptSince:
+      options.Since = std::move(value);
+      break;
+    case kOptJson:
+      options.Json = true;
       break;
   }
 }
@@ -443,6 +549,11 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
   if (options.Log && options.Log->empty()) Usage(options.Command, "Не указан файл журнала (--log)");
   if (options.Journal && options.Journal->empty())
     Usage(options.Command, "Не указан файл журнала записей (--journal)");
+  if (options.Register && options.NoRegister)
+    Usage(options.Command, "Ключи --register и --no-register исключают друг друга");
+  if (options.Register && options.Register->empty())
+    Usage(options.Command, "Не указан реестр (--register)");
+  if (options.Command == "register") CheckRegisterLine(options);
   for (const std::string& set : options.Sets)
     if (set.find('=') == std::string::npos || set.front() == '=')
       Usage(options.Command, "--set ждёт КЛЮЧ=ЗНАЧЕНИЕ, а не «" + set + "»");

@@ -53,17 +53,6 @@ std::string Field(const std::string& text) {
 
 }  // namespace
 
-std::string ObjectNumber(const std::string& json) {
-  TFileJson object;
-  if (!ParseFileJson(json, object) || !object.is_object()) return {};
-  for (const char* key : kObjectKeys) {
-    const auto found = object.find(key);
-    if (found == object.end()) continue;
-    return found->is_string() ? found->get<std::string>() : found->dump();
-  }
-  return {};
-}
-
 std::string JournalLine(const TJournalEntry& e) {
   // Every cell goes through Field, the ones the program makes itself too.
   std::string line;

@@ -18,7 +18,8 @@
 #include <chrono>
 #include <string>
 
-#include "link/iso_time.h"  // the time column
+#include "editors/file_json.h"  // ObjectNumber
+#include "link/iso_time.h"      // the time column
 
 // What is known of one write attempt; empty where it is not known (no device
 // answered, no GID on this hardware, no object number in the configuration).
@@ -33,14 +34,6 @@ struct TJournalEntry {
   int Exit = 0;
   std::string Message;
 };
-
-// The members that hold the object number, looked for in this order in the
-// configuration as its editor writes it.
-inline constexpr const char* kObjectKeys[] = {"objectid", "id"};
-
-// The object number of a configuration text (the first of kObjectKeys it has:
-// a text as it is, a number in decimal); empty when it has none.
-std::string ObjectNumber(const std::string& json);
 
 // The entry as one CSV line, with its line break.
 std::string JournalLine(const TJournalEntry& entry);

@@ -11,26 +11,24 @@ TVersions VersionsFromReport(std::string_view bytes) {
   return {n(3) + "." + n(2), n(1) + "." + n(0)};
 }
 
-std::string DeviceName(const std::string& hw) {
-  std::string title;
+std::string DeviceModel(const std::string& hw) {
   switch (hw.empty() ? '\0' : hw.front()) {
     case '9':
-      title = "KX-41 v " + hw;
-      break;
+      return "KX-41";
     case '7':
-      title = "KX-81 v " + hw;
-      break;
+      return "KX-81";
     case '6':
-      title = "KX-22 v " + hw;
-      break;
+      return "KX-22";
     case '5':
-      title = "KX-21 v " + hw;
-      break;
+      return "KX-21";
     default:
-      title = "Прибор v" + hw;
-      break;
+      return {};
   }
-  return title;
+}
+
+std::string DeviceName(const std::string& hw) {
+  const std::string model = DeviceModel(hw);
+  return model.empty() ? "Прибор v" + hw : model + " v " + hw;
 }
 
 std::string DeviceTitle(const std::string& hw, const std::string& sw) {
@@ -102,6 +100,13 @@ const std::vector<TEditorVariant>& EditorVariants() {
 std::unique_ptr<IKXConfig> CreateConfigModel(TEditorKind kind) {
   const TModelCard* card = CardOf(kind);
   return card != nullptr ? card->Create() : nullptr;
+}
+
+std::unique_ptr<IKXConfig> ModelForVersions(const std::string& hw, const std::string& sw) {
+  const TEditorChoice choice = ChooseEditor(hw, sw);
+  std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
+  if (model) model->Init(choice.Variant);
+  return model;
 }
 
 std::size_t ImageLength(const TEditorChoice& choice) {

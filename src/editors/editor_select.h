@@ -29,6 +29,8 @@ TVersions VersionsFromReport(std::string_view bytes);
 // "KX-41 v 9.10    FirmWare v 2.5" and the like, as the title strip shows it.
 // The device as its hardware names it: "KX-41 v 9.3".
 std::string DeviceName(const std::string& hw);
+// Its model alone: "KX-41"; empty for hardware of no known model.
+std::string DeviceModel(const std::string& hw);
 std::string DeviceTitle(const std::string& hw, const std::string& sw);
 
 // The editor and variant for the versions: the card whose rule serves them.
@@ -61,6 +63,10 @@ const std::vector<TEditorVariant>& EditorVariants();
 // A new configuration model of that kind, not yet initialised; nullptr for
 // None and for kinds that have no model yet. Call Init(variant) on it.
 std::unique_ptr<IKXConfig> CreateConfigModel(TEditorKind kind);
+
+// The model ChooseEditor gives a device of these versions, initialised with
+// its variant; nullptr when there is no editor for it.
+std::unique_ptr<IKXConfig> ModelForVersions(const std::string& hw, const std::string& sw);
 
 // The length of the configuration image the editor and variant read and
 // write (without the checksum byte); 0 for None and kinds without a model.

@@ -59,3 +59,14 @@ bool ParseFileJson(std::string_view text, TFileJson& value, std::string* problem
   if (problem != nullptr) *problem = why;
   return false;
 }
+
+std::string ObjectNumber(const std::string& json) {
+  TFileJson object;
+  if (!ParseFileJson(json, object) || !object.is_object()) return {};
+  for (const char* key : kObjectKeys) {
+    const auto found = object.find(key);
+    if (found == object.end()) continue;
+    return found->is_string() ? found->get<std::string>() : found->dump();
+  }
+  return {};
+}

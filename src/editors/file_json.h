@@ -17,3 +17,11 @@ constexpr int kMaxJsonNesting = 64;
 // for text that is not JSON, nests deeper than kMaxJsonNesting or gives a key
 // twice in one object («Ключ «pin» повторяется в файле»). Never throws.
 bool ParseFileJson(std::string_view text, TFileJson& value, std::string* problem = nullptr);
+
+// The members that hold the object number, looked for in this order in the
+// configuration as its editor writes it.
+inline constexpr const char* kObjectKeys[] = {"objectid", "id"};
+
+// The object number of a configuration text (the first of kObjectKeys it has:
+// a text as it is, a number in decimal); empty when it has none.
+std::string ObjectNumber(const std::string& json);

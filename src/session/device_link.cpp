@@ -117,6 +117,8 @@ bool TDeviceLink::Open(const std::string& port, std::string& reason, TExchangeLo
   FKeyQueue = std::make_unique<TRing>(kQueueCapacity);
   FDialogue = std::make_unique<TDialogue>(*FTxQueue);
   FUpdate.reset();
+  FWriting.clear();
+  FGivenUp.clear();
   FIdentity = {};
   FIdentity.Port = port;
   FComThread = std::make_unique<TThreadCom>(FComHandle, *FTxQueue, *FRxQueue, *FKeyQueue, FLog,
@@ -126,6 +128,12 @@ bool TDeviceLink::Open(const std::string& port, std::string& reason, TExchangeLo
 }
 
 void TDeviceLink::Close() {
+  // What was still waiting for the device ends here, before its identity goes.
+  EndPending(TOperationEnd::Lost, kClosedBeforeAnswerText);
+  CloseLink();
+}
+
+void TDeviceLink::CloseLink() {
   SetLinkState(lsDisconnected);
   Shut();
   FIdentity = {};
@@ -150,7 +158,9 @@ void TDeviceLink::SetLinkState(TLinkState state) {
 bool TDeviceLink::Queue(TStep step, const std::string& frame) {
   // Nothing may slip in between the blocks of an update.
   if (!FDialogue || FState == lsUpdating) return false;
-  return FDialogue->Ask(step, frame);
+  if (!FDialogue->Ask(step, frame)) return false;
+  if (step == TStep::ConfigWrite) FWriting.push_back(ImageOfConfigWrite(frame));
+  return true;
 }
 
 bool TDeviceLink::Ask(TStep step, const std::string& frame) {
@@ -239,7 +249,7 @@ void TDeviceLink::Take(const TEvent& event) {
   const bool firmware = outcome.Step == TStep::FirmwareInit ||
                         outcome.Step == TStep::FirmwareBlock ||
                         (outcome.Step == TStep::None && FState == lsUpdating);
-  Record(OperationOf(outcome.Step), outcome);
+  if (event.Asked) Record(OperationOf(outcome.Step), outcome);
   const bool open = IsOpen();
   FEvents.StepEnded(outcome, event.Asked);
   for (const TOutcome& dropped : event.Dropped) FEvents.StepEnded(dropped, true);
@@ -253,12 +263,89 @@ void TDeviceLink::Take(const TEvent& event) {
   OnAsked(outcome);
 }
 
+namespace {
+
+TOperationEnd EndOf(const TOutcome& outcome) {
+  switch (outcome.Kind) {
+    case TOutcomeKind::Ok:
+    case TOutcomeKind::Data:
+      return TOperationEnd::Ok;
+    case TOutcomeKind::Refused:
+    case TOutcomeKind::NotSent:
+      return TOperationEnd::Refused;
+    case TOutcomeKind::NoAnswer:
+    case TOutcomeKind::Malformed:
+      break;
+  }
+  return TOperationEnd::NoAnswer;
+}
+
+}  // namespace
+
 void TDeviceLink::Record(TOperation operation, const TOutcome& outcome) {
   if (operation == TOperation::None || operation == TOperation::Flash) return;
+  // A write's image is kept whatever its answer: what was tried is worth knowing.
+  std::string image;
+  if (operation == TOperation::Write && !FWriting.empty()) {
+    image = std::move(FWriting.front());
+    FWriting.erase(FWriting.begin());
+  }
   FLast.Operation = operation;
   FLast.Ok = outcome.Succeeded();
   FLast.Text = outcome.Succeeded() ? std::string() : FailureText(outcome);
   FLast.Time = std::chrono::system_clock::now();
+  // An answer the caller stopped waiting for has been told as unanswered.
+  if (const auto given = std::find(FGivenUp.begin(), FGivenUp.end(), operation);
+      given != FGivenUp.end()) {
+    FGivenUp.erase(given);
+    return;
+  }
+  if (operation == TOperation::Read && outcome.Succeeded()) image = outcome.Value;
+  Report(operation, EndOf(outcome), FLast.Text, std::move(image));
+}
+
+void TDeviceLink::Report(TOperation operation, TOperationEnd end, const std::string& detail,
+                         std::string image) {
+  if (FRecorder == nullptr) return;
+  TOperationReport report;
+  report.Operation = operation;
+  report.End = end;
+  report.Detail = end == TOperationEnd::Ok ? std::string() : detail;
+  report.Identity = FIdentity;
+  report.Image = std::move(image);
+  report.Time = std::chrono::system_clock::now();
+  FRecorder->OperationEnded(report);
+}
+
+void TDeviceLink::GiveUp(TStep step) {
+  const TOperation operation = OperationOf(step);
+  if (operation == TOperation::None || operation == TOperation::Flash) return;
+  if (!FDialogue || !FDialogue->IsPending(step)) return;
+  std::string image;
+  if (operation == TOperation::Write && !FWriting.empty()) image = FWriting.front();
+  FGivenUp.push_back(operation);
+  Report(operation, TOperationEnd::NoAnswer, kNoAnswerText, std::move(image));
+}
+
+void TDeviceLink::EndPending(TOperationEnd end, const std::string& detail) {
+  if (FState == lsUpdating && FUpdate) {
+    Report(TOperation::Flash, end, detail);
+    return;
+  }
+  if (!FDialogue) return;
+  for (const TStep step :
+       {TStep::ConfigRead, TStep::ConfigWrite, TStep::Password, TStep::GidWrite}) {
+    if (!FDialogue->IsPending(step)) continue;
+    const TOperation operation = OperationOf(step);
+    if (const auto given = std::find(FGivenUp.begin(), FGivenUp.end(), operation);
+        given != FGivenUp.end()) {
+      FGivenUp.erase(given);
+      continue;
+    }
+    std::string image;
+    if (operation == TOperation::Write && !FWriting.empty()) image = FWriting.front();
+    Report(operation, end, detail, std::move(image));
+  }
 }
 
 void TDeviceLink::OnAsked(const TOutcome& outcome) {
@@ -335,6 +422,11 @@ void TDeviceLink::OnFirmware(const TOutcome& outcome) {
   FLast.Ok = state == TFirmwareUpdate::TState::Written;
   FLast.Text = FLast.Ok ? std::string() : FUpdate->FailureText();
   FLast.Time = std::chrono::system_clock::now();
+  Report(TOperation::Flash,
+         FLast.Ok                 ? TOperationEnd::Ok
+         : FUpdate->FailedSilent() ? TOperationEnd::NoAnswer
+                                   : TOperationEnd::Refused,
+         FLast.Text);
   // The device restarts after a finished update, and after a failed one it
   // must be logged in again as well; a silent one is waited for.
   if (FMode == TMode::Watch) {
@@ -366,6 +458,7 @@ bool TDeviceLink::CheckPort(const std::vector<std::string>& ports) {
 
 void TDeviceLink::Lost() {
   const bool updating = FState == lsUpdating && FUpdate;
+  EndPending(TOperationEnd::Lost, kLinkLostText);
   if (updating) {
     FUpdate->Take(TOutcome{});
     FLast.Operation = TOperation::Flash;
@@ -373,6 +466,6 @@ void TDeviceLink::Lost() {
     FLast.Text = kLinkLostText;
     FLast.Time = std::chrono::system_clock::now();
   }
-  Close();
+  CloseLink();
   FEvents.LinkLost(updating ? FUpdate.get() : nullptr);
 }

@@ -55,6 +55,34 @@ struct TOperationRecord {
   std::chrono::system_clock::time_point Time;
 };
 
+// How an operation that reached the device ended, for the register.
+enum class TOperationEnd : std::uint8_t {
+  Ok,
+  Refused,   // the device said no (its answer in Detail), or a step of it failed
+  NoAnswer,  // nothing came in time, or nothing that could be read
+  Lost,      // the port went (a pulled cable) or was closed before the answer
+};
+
+// One operation as the register keeps it. Never a password: a password
+// change is told by its outcome alone.
+struct TOperationReport {
+  TOperation Operation = TOperation::None;
+  TOperationEnd End = TOperationEnd::Ok;
+  std::string Detail;         // for the technician (UTF-8); empty on success
+  TDeviceIdentity Identity;   // the device as known when the operation ended
+  std::string Image;          // the configuration image read or written, else empty
+  std::chrono::system_clock::time_point Time;
+};
+
+// Takes every operation the link sees end; set by the front end. Called on
+// the owner's thread, from Pump, CheckPort, Close or the calls that end an
+// operation. It must not throw.
+class IOperationRecorder {
+ public:
+  virtual ~IOperationRecorder() = default;
+  virtual void OperationEnded(const TOperationReport& report) = 0;
+};
+
 // What the link tells its front end; called from Pump (or Dispatch) on the
 // owner's thread.
 class ILinkEvents {
@@ -124,6 +152,10 @@ class TDeviceLink {
   bool LoggedIn() const { return FState == lsLoggedIn; }
   const TDeviceIdentity& Identity() const { return FIdentity; }
 
+  // Where each operation that ended is told (null: nowhere). It must outlive
+  // the link or be unset first.
+  void SetRecorder(IOperationRecorder* recorder) { FRecorder = recorder; }
+
   // The password a login sends by itself (Windows-1251 bytes); the default
   // password unless set. Every login after a restart in Watch mode is sent
   // with the default password again.
@@ -147,6 +179,9 @@ class TDeviceLink {
   // The device stopped answering in the middle of the update: it has failed
   // (for a caller whose own wait ran out).
   void GiveUpUpdate();
+  // The caller stopped waiting for the answer to `step`: its operation ends
+  // as unanswered now, and an answer that still comes is not told again.
+  void GiveUp(TStep step);
   // The update under way, or the last one of this connection; null before one.
   const TFirmwareUpdate* Update() const { return FUpdate.get(); }
   bool Updating() const { return FState == lsUpdating; }
@@ -181,7 +216,14 @@ class TDeviceLink {
   void OnFirmware(const TOutcome& outcome);
   void OnGid(const TOutcome& outcome);
   void Record(TOperation operation, const TOutcome& outcome);
+  // Tells the recorder; `image` only for a configuration read or written.
+  void Report(TOperation operation, TOperationEnd end, const std::string& detail,
+              std::string image = {});
+  // Every operation still waiting for its answer ends as `end`.
+  void EndPending(TOperationEnd end, const std::string& detail);
   void Lost();
+  // Close without telling the recorder of what was waiting.
+  void CloseLink();
 
   ILinkEvents& FEvents;
   TMode FMode;
@@ -197,6 +239,11 @@ class TDeviceLink {
   TExchangeLog* FLog = nullptr;
   std::unique_ptr<TFirmwareUpdate> FUpdate;
   TOperationRecord FLast;
+  IOperationRecorder* FRecorder = nullptr;
+  // Configuration images sent and not yet answered, in order.
+  std::vector<std::string> FWriting;
+  // Operations given up by the caller whose answers have not come yet.
+  std::vector<TOperation> FGivenUp;
 };
 
 // The operation a step belongs to (None for the login, version and the

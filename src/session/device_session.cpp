@@ -75,7 +75,11 @@ TOutcome TDeviceSession::Run(TStep step, const std::string& frame,
     return silent;
   }
   TOutcome outcome = NextOutcome(limit);
-  if (outcome.Step == TStep::None) outcome.Step = step;
+  if (outcome.Step == TStep::None) {
+    // Nothing came in time: the operation ends unanswered here.
+    outcome.Step = step;
+    FLink.GiveUp(step);
+  }
   return outcome;
 }
 

@@ -13,11 +13,8 @@ constexpr char kGarbled[] = "ответ искажён (кадр неполны�
 // The image the editor for `hw`/`sw` builds from `json`; empty when it
 // cannot (no editor, a file it refuses, a text that does not fit).
 std::string ImageFor(const std::string& hw, const std::string& sw, const std::string& json) {
-  const TEditorChoice choice = ChooseEditor(hw, sw);
-  std::unique_ptr<IKXConfig> model = CreateConfigModel(choice.Kind);
-  if (!model) return {};
-  model->Init(choice.Variant);
-  if (!model->FromJson(json)) return {};
+  std::unique_ptr<IKXConfig> model = ModelForVersions(hw, sw);
+  if (!model || !model->FromJson(json)) return {};
   try {
     return model->ToDevice();
   } catch (const std::exception&) {

@@ -82,6 +82,8 @@ inline constexpr char kGidWriteErrorText[] = "Ошибка записи GID!";
 inline constexpr char kNoGidText[] = "Прибор не сообщил GID.";
 inline constexpr char kShortVersionText[] = "Неполный ответ прибора о версии.";
 inline constexpr char kLinkLostText[] = "Связь с прибором потеряна.";
+// An operation whose answer had not come when the connection was closed.
+inline constexpr char kClosedBeforeAnswerText[] = "Соединение закрыто до ответа прибора.";
 inline constexpr char kNoCableText[] = "Кабель не подключен!";
 inline constexpr char kPortOpenErrorText[] = "Ошиба открытия порта!";
 inline constexpr char kShortGidText[] = "Прибор сообщил GID не полностью: ";

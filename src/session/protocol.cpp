@@ -1,5 +1,7 @@
 #include "session/protocol.h"
 
+#include <cstdint>
+
 #include "link/codec.h"
 
 std::string VersionRequest() {
@@ -20,6 +22,22 @@ std::string ConfigReadRequest() {
 
 std::string ConfigWriteRequest(std::string_view image) {
   return BinaryFrame(kConfigCommand, image);
+}
+
+std::string ImageOfConfigWrite(std::string_view frame) {
+  const std::string head = "<" + std::string(kConfigCommand) + "<#";
+  if (!frame.starts_with(head) || !frame.ends_with(">>")) return {};
+  std::string_view rest = frame.substr(head.size(), frame.size() - head.size() - 2);
+  if (rest.empty()) return {};
+  const std::size_t prefix = (static_cast<unsigned char>(rest[0]) & 0x80) != 0 ? 2 : 1;
+  if (rest.size() < prefix) return {};
+  const std::uint32_t length = DecodeLength7(rest.substr(0, prefix));
+  rest.remove_prefix(prefix);
+  // The length counts the image and its checksum byte.
+  if (length == 0 || rest.size() != length) return {};
+  const std::string_view image = rest.substr(0, length - 1);
+  if (static_cast<std::uint8_t>(rest.back()) != Crc8(image)) return {};
+  return std::string(image);
 }
 
 std::string GidReadRequest() {

@@ -41,6 +41,8 @@ std::string ConfigReadRequest();                         // "<config<?>>"
 // "<config<#" + prefix + image + Crc8(image) + ">>"; throws TLengthError for
 // an image no frame can carry.
 std::string ConfigWriteRequest(std::string_view image);
+// The image a ConfigWriteRequest carries; empty for any other frame.
+std::string ImageOfConfigWrite(std::string_view frame);
 std::string GidReadRequest();                   // "<producer<?>>"
 std::string GidWriteRequest(std::string_view gid);  // the GID's bytes
 std::string FirmwareInitRequest();              // "<init<>>"

@@ -274,7 +274,9 @@ TEST(Report, EventCodeRowsFollowTheList) {
     std::vector<std::string> names;
     for (const TReportRow& row : ReportRows(CaptionsOf(KindOf(text)), *LoadedFile(text), false))
       if (row.Key.rfind("kods[", 0) == 0) names.push_back(row.Caption);
-    if (c.Rows != 0) EXPECT_EQ(names.size(), c.Rows);
+    if (c.Rows != 0) {
+      EXPECT_EQ(names.size(), c.Rows);
+    }
     for (const char* name :
          {"Тревога Зоны №7", "Восстановление Зоны № 8", "Частичная постановка в охрану"})
       EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
