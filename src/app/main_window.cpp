@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/window_register.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -31,10 +33,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "editors/config_diff.h"
 #include "editors/config_file.h"
 #include "editors/config_report.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
+#include "editors/file_json.h"
 #include "editors/firmware_file.h"
 #include "editors/kx_config.h"
 #include "editors/model_card.h"
@@ -100,6 +104,18 @@ const char* const SourceRead = "%1, прочитана %2";
 const char* const SourceDemo = "демонстрация";
 const char* const SourceUnknown = "не прочитана из прибора и не открыта из файла";
 const char* const EditedSince = "изменена в программе после этого";
+const char* const Register = "Реестр";
+const char* const RegisterHint =
+    "Записи о каждом чтении, записи, прошивке, смене пароля и GID: открыть, сравнить или "
+    "записать конфигурацию из реестра";
+const char* const RegisterCaption = "Реестр";
+const char* const CompareCaption = "Сравнение с редактором";
+const char* const NothingToCompare = "В редакторе нет конфигурации для сравнения.";
+const char* const SameAsEditor = "Конфигурация из реестра совпадает с конфигурацией в редакторе.";
+const char* const OnlyHiddenDiffer =
+    "Конфигурации различаются только в полях, которые окно редактора не показывает.";
+const char* const OtherEditor = "Конфигурация из реестра сделана для другого прибора или версии ПО.";
+const char* const WriteFromRegister = "Записать конфигурацию из реестра в прибор?";
 }  // namespace txt
 
 // Qt's rich text has no "page-break-inside: avoid": a group (its headings and
@@ -316,6 +332,8 @@ QIcon StandardPicture(int index) {
       return style->standardIcon(QStyle::SP_DialogApplyButton);
     case 11:  // the configuration sheet
       return SheetPicture();
+    case 12:  // the register
+      return style->standardIcon(QStyle::SP_FileDialogContentsView);
     default:
       return {};
   }
@@ -349,6 +367,7 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   FConverterDir = QCoreApplication::applicationDirPath();
 
   BuildControls();
+  UseRegisterSettings({});
 
   // The disconnected column applied at start.
   LinkStateChanged(lsAwaitingLogin, lsDisconnected);
@@ -364,6 +383,14 @@ TfrmMain::~TfrmMain() {
   FConfig = nullptr;
   delete FEditor;
   FEditor = nullptr;
+}
+
+void TfrmMain::UseRegisterSettings(const QString& file) {
+  FLink.SetRecorder(nullptr);
+  delete FRecords;
+  FRecords = new TWindowRecords(*FPrompts, this, file);
+  FLink.SetRecorder(FRecords);
+  connect(FRecords, &TWindowRecords::NoteChanged, this, &TfrmMain::UpdateStatus);
 }
 
 void TfrmMain::BuildControls() {
@@ -465,6 +492,9 @@ void TfrmMain::BuildControls() {
   btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 11, {8, 432, 161, 36});
   btnReport->setShortcut(QKeySequence::Print);
   btnReport->setEnabled(false);
+  btnRegister =
+      panelButton(pnl1, "btnRegister", txt::Register, txt::RegisterHint, 12, {8, 472, 161, 36});
+  btnRegister->setVisible(TWindowRecords::Available());
 
   connect(btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
   connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
@@ -473,6 +503,7 @@ void TfrmMain::BuildControls() {
   connect(btnChangePass, &QPushButton::clicked, this, &TfrmMain::btnChangePassClick);
   connect(btnFlash, &QPushButton::clicked, this, &TfrmMain::btnFlashClick);
   connect(btnReport, &QPushButton::clicked, this, &TfrmMain::btnReportClick);
+  connect(btnRegister, &QPushButton::clicked, this, &TfrmMain::btnRegisterClick);
 
   pnlKX = new QWidget(this);
   pnlKX->setObjectName("pnlKX");
@@ -607,10 +638,10 @@ void TfrmMain::SetDemo(const QString& model, const std::string& port) {
     FDemoBanner->setStyleSheet(
         "QLabel { background-color: #ffe08a; border: 1px solid #c88a1e; color: #5a3b00;"
         " font-weight: bold; }");
-    FDemoBanner->setGeometry(8, 470, 161, 64);
+    FDemoBanner->setGeometry(8, 512, 161, 30);
   }
-  FDemoBanner->setText(U("ДЕМОНСТРАЦИЯ\n") + model +
-                       U(" без прибора:\nнастоящие порты не открываются"));
+  // The title and the status line say the rest: no real port is opened.
+  FDemoBanner->setText(U("ДЕМОНСТРАЦИЯ\n") + model + U(" без прибора"));
   FDemoBanner->show();
   UpdateStatus();
 }
@@ -1118,6 +1149,8 @@ QString TfrmMain::StatusText() const {
     while (outcome.endsWith('.') || outcome.endsWith('!') || outcome.endsWith(' ')) outcome.chop(1);
     parts << U(OperationName(last.Operation)) + ": " + outcome + ", " + when.toString("HH:mm:ss");
   }
+  if (FRecords != nullptr)
+    if (const QString note = FRecords->Note(); !note.isEmpty()) parts << note;
   return parts.join(U(" · "));
 }
 
@@ -1206,12 +1239,17 @@ void TfrmMain::btnImportClick() {
     FPrompts->Error({}, U(error));
     return;
   }
+  OpenConfigText(text, QDir::toNativeSeparators(chosen), false);
+}
+
+bool TfrmMain::OpenConfigText(const std::string& text, const QString& source, bool fromRegister) {
   std::string badFile;  // why the file is no configuration file, where that is known
   const TVersions file = ReadFileVersions(text, &badFile);
   const TLinkState state = FLink.State();
   const bool deviceAnswered = state == lsAwaitingLogin || state == lsLoggedIn;
   if (!deviceAnswered && !file.Hw.empty() && !file.Sw.empty()) SelectDeviceEditor(file.Hw, file.Sw);
 
+  bool taken = false;
   const TFileFit fit = FileFit(file, {FHwVersion, FSwVersion});
   if (fit == TFileFit::BadFile) {
     FPrompts->Plain(U(txt::BadFileFormat) + (badFile.empty() ? QString() : "\n" + U(badFile)));
@@ -1230,11 +1268,70 @@ void TfrmMain::btnImportClick() {
       FConfig->FromJson(backup);
     } else {
       // The configuration is now the file's: no device's GID goes with it.
-      FOrigin.Source = QDir::toNativeSeparators(chosen);
+      FOrigin.Source = source;
       FOrigin.Gid.clear();
+      taken = true;
     }
   }
-  if (FConfig != nullptr) FSavedJson = FCleanJson = FConfig->ToJson();
+  // A configuration from the register is not what the device holds: the
+  // save button's tint says so until it is written or saved.
+  if (FConfig != nullptr && !(fromRegister && taken)) FSavedJson = FCleanJson = FConfig->ToJson();
+  return taken;
+}
+
+void TfrmMain::CompareWithEditor(const std::string& text, const QString& source) {
+  if (FConfig == nullptr) {
+    FPrompts->Information(U(txt::CompareCaption), U(txt::NothingToCompare));
+    return;
+  }
+  const TVersions theirs = ReadFileVersions(text);
+  const TVersions ours{FHwVersion, FSwVersion};
+  const TEditorChoice choice = ChooseEditor(ours.Hw, ours.Sw);
+  std::unique_ptr<IKXConfig> other = ModelForVersions(theirs.Hw, theirs.Sw);
+  if (!other || ChooseEditor(theirs.Hw, theirs.Sw).Kind != choice.Kind || !other->FromJson(text)) {
+    FPrompts->Information(U(txt::CompareCaption), U(txt::OtherEditor));
+    return;
+  }
+  const std::string mine = FConfig->ToJson();
+  const std::string past = other->ToJson();
+  const std::vector<std::string> lines = LabelledDifferences(
+      CardOf(choice.Kind)->Captions(), past, theirs, *other, mine, ours, *FConfig);
+  QString shown;
+  if (lines.empty()) {
+    shown = ConfigDifferences(past, theirs, mine, ours).empty() ? U(txt::SameAsEditor)
+                                                                 : U(txt::OnlyHiddenDiffer);
+  } else {
+    shown = source + U(" → редактор:\n\n");
+    for (const std::string& line : lines) shown += U(line) + "\n";
+  }
+  FPrompts->Information(U(txt::CompareCaption), shown);
+}
+
+void TfrmMain::btnRegisterClick() {
+  TTickPause pause(*this);
+  std::string object;
+  if (FConfig != nullptr) object = ObjectNumber(FConfig->ToJson());
+  const std::string gid = FLink.Identity().Gid.empty() ? FOrigin.Gid : FLink.Identity().Gid;
+  const TWindowRecords::TChoice choice = FRecords->Browse(gid, object);
+  switch (choice.Action) {
+    case TWindowRecords::TAction::None:
+      return;
+    case TWindowRecords::TAction::Compare:
+      CompareWithEditor(choice.Config, choice.Source);
+      return;
+    case TWindowRecords::TAction::Open:
+    case TWindowRecords::TAction::Write:
+      break;
+  }
+  if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
+    btnExportClick();
+  if (!OpenConfigText(choice.Config, choice.Source, true)) return;
+  if (choice.Action != TWindowRecords::TAction::Write) return;
+  if (!btnConfigSave->isEnabled()) {
+    FPrompts->Information(U(txt::RegisterCaption), U(kNoAnswerText));
+    return;
+  }
+  if (FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::WriteFromRegister))) btnConfigSaveClick();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

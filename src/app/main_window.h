@@ -30,6 +30,7 @@ class TEditorFrame;
 class TExchangeLog;
 class TfrmFlash;
 class TfrmLogin;
+class TWindowRecords;
 
 // Names of the ports a device can be on ("ttyACM0", "/dev/pts/7").
 using TPortLister = std::function<std::vector<std::string>()>;
@@ -64,6 +65,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   QPushButton* btnFlash;
   QPushButton* btnChangePass;
   QPushButton* btnReport;  // the configuration sheet, PDF or HTML (Ctrl+P)
+  QPushButton* btnRegister;  // the register's records; hidden in a build without it
   QWidget* pnlKX;
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
@@ -91,6 +93,11 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void btnImportClick();
   void btnExportClick();
   void btnReportClick();
+  void btnRegisterClick();
+  // The register's settings kept in this INI file from now on (tests); the
+  // register is opened again with them.
+  void UseRegisterSettings(const QString& file);
+  TWindowRecords* Records() const { return FRecords; }
   void SetGID();
   void SelectDeviceEditor(const std::string& hw, const std::string& sw);
   // Where the firmware dialog looks for the HEX converter (the program's folder
@@ -155,6 +162,14 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void BuildControls();
   void OpenSerialConnection(const std::string& name);
   bool IsUnsaved();
+  // Puts a configuration text into the editor as "Открыть из файла" does,
+  // with its checks and questions; `source` names where it came from. A
+  // configuration from the register leaves the editor's clean state as it
+  // was, so that the tint shows it differs from the device. True when it
+  // was taken.
+  bool OpenConfigText(const std::string& text, const QString& source, bool fromRegister);
+  // The editor's configuration against `text`, in the words of its pages.
+  void CompareWithEditor(const std::string& text, const QString& source);
   void SetSaveTint(bool tinted);
   // What the link says.
   void LinkStateChanged(TLinkState from, TLinkState to) override;
@@ -213,6 +228,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   TfrmFlash* FFlashDialog = nullptr;  // only while the firmware dialog is open
   QString FConverterDir;
   TExchangeLog* FLog = nullptr;
+  TWindowRecords* FRecords = nullptr;  // a child of the window
   std::string FDemoPort;
   QLabel* FDemoBanner = nullptr;
   bool FSaveTinted = false;

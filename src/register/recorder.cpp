@@ -119,10 +119,30 @@ std::string ComputerName() {
 #endif
 }
 
+std::string SharedUrlOf(const TRecorderSettings& settings) {
+  return IsSharedRegisterUrl(settings.Target) ? settings.Target : std::string();
+}
+
+std::string PushWaiting(const std::string& url, bool& unreachable) {
+  unreachable = false;
+  try {
+    TLocalRegister local(DefaultRegisterPath());
+    TSharedRegister shared(url);
+    PushRecords(local, shared);
+    return {};
+  } catch (const TRegisterError& e) {
+    unreachable = e.Unreachable();
+    return e.what();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 TRegisterRecorder::TRegisterRecorder(const TRecorderSettings& settings)
     : FTechnician(settings.Technician.empty() ? SystemUserName() : settings.Technician),
-      FComputer(settings.Computer.empty() ? ComputerName() : settings.Computer) {
-  if (IsSharedRegisterUrl(settings.Target)) FSharedUrl = settings.Target;
+      FComputer(settings.Computer.empty() ? ComputerName() : settings.Computer),
+      FPushAtOnce(settings.PushAtOnce) {
+  FSharedUrl = SharedUrlOf(settings);
   const bool ownFile = !settings.Target.empty() && FSharedUrl.empty();
   FLocal = std::make_unique<TLocalRegister>(ownFile ? settings.Target : DefaultRegisterPath());
 }
@@ -146,7 +166,7 @@ void TRegisterRecorder::OperationEnded(const TOperationReport& report) {
     FFailure = e.what();
     return;
   }
-  Push();
+  if (FPushAtOnce) Push();
 }
 
 bool TRegisterRecorder::Push() {

@@ -18,7 +18,18 @@ struct TRecorderSettings {
   std::string Target;
   std::string Technician;  // empty: the system user
   std::string Computer;    // empty: this computer's name
+  // Push to the shared register after each record (the command line). The
+  // window pushes from a thread of its own instead (PushWaiting), so that a
+  // server out of reach never holds its events.
+  bool PushAtOnce = true;
 };
+
+// The shared register a target names, or empty.
+std::string SharedUrlOf(const TRecorderSettings& settings);
+// Sends the shared register `url` what this computer's register has not sent
+// yet, on connections of its own (any thread). Returns an empty text, or why
+// it could not; `unreachable` tells a server out of reach from other failures.
+std::string PushWaiting(const std::string& url, bool& unreachable);
 
 // The record of one operation. Its configuration is the image as a ".cfg"
 // text, as the window saves it; the object number is taken from it, else from
@@ -61,6 +72,8 @@ class TRegisterRecorder : public IOperationRecorder {
   // Records kept since this recorder was made.
   std::size_t Kept() const { return FKept; }
   const std::string& Technician() const { return FTechnician; }
+  // The file this computer's records are kept in.
+  const std::string& LocalPath() const { return FLocal->Path(); }
   // The register as named to the technician: its file, or its URL without a password.
   std::string Where() const;
 
@@ -73,6 +86,7 @@ class TRegisterRecorder : public IOperationRecorder {
   std::string FFailure;
   std::string FWaiting;
   std::size_t FKept = 0;
+  bool FPushAtOnce = true;
   // The object number last seen on the device behind the link.
   std::string FObject;
   TDeviceIdentity FObjectOf;

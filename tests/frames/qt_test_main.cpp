@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
   // Also when the runner lists the tests outside CTest's environment.
@@ -16,6 +17,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_FONTDIR",
             (qEnvironmentVariable("WINDIR", QStringLiteral("C:\\Windows")) + "\\Fonts").toLocal8Bit());
 #endif
+  // The register and the settings the window keeps go to a folder of this
+  // run's own, never to the user's.
+  const QTemporaryDir home;
+  if (home.isValid()) {
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qunsetenv("TUNEWELL_REGISTER");
+  }
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -744,6 +744,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
+  // The window records every operation: into this run's own register.
+  qputenv("XDG_DATA_HOME", (dir.path() + "/data").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit());
+  qunsetenv("TUNEWELL_REGISTER");
   std::printf("soak: %.1f min, seed %u, longest wait %lld ms\n", minutes, seed,
               static_cast<long long>(kLongestWaitMs));
   std::fflush(stdout);
