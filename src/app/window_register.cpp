@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QThread>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -75,8 +74,7 @@ void TWindowRecords::Open() {
   TRecorderSettings settings;
   // The shared register named in the settings, else the environment's choice.
   settings.Target = FState->Shared.trimmed().toStdString();
-  if (settings.Target.empty())
-    if (const char* named = std::getenv(kRegisterVariable)) settings.Target = named;
+  if (settings.Target.empty()) settings.Target = qEnvironmentVariable(kRegisterVariable).toStdString();
   settings.Technician = FState->Technician.trimmed().toStdString();
   settings.PushAtOnce = false;
   FState->Recorder.reset();

@@ -10,6 +10,10 @@
 #include "register/recorder.h"
 #include "register/shared_register.h"
 
+#ifdef _WIN32
+#include "link/win_text.h"
+#endif
+
 namespace {
 
 constexpr const char* kRegisterVariable = "TUNEWELL_REGISTER";
@@ -17,8 +21,14 @@ constexpr const char* kRegisterVariable = "TUNEWELL_REGISTER";
 // --register, else TUNEWELL_REGISTER, else empty (this computer's register).
 std::string Target(const TCliOptions& options) {
   if (options.Register) return *options.Register;
+#ifdef _WIN32
+  // In UTF-8, as the command line's own arguments are.
+  const wchar_t* named = _wgetenv(L"TUNEWELL_REGISTER");
+  return named != nullptr ? Narrow(std::wstring(named)) : "";
+#else
   const char* named = std::getenv(kRegisterVariable);
   return named != nullptr ? named : "";
+#endif
 }
 
 [[noreturn]] void Failed(const TRegisterError& e) {

@@ -7,7 +7,24 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include "link/win_text.h"
+#endif
+
 #include "register/query.h"
+
+namespace {
+
+// A path given in UTF-8 (as SQLite takes it), for the file system calls.
+std::filesystem::path PathOf(const std::string& utf8) {
+#ifdef _WIN32
+  return std::filesystem::path(Widen(utf8));
+#else
+  return std::filesystem::path(utf8);
+#endif
+}
+
+}  // namespace
 
 namespace {
 
@@ -89,7 +106,7 @@ std::string Reason(int code) {
 }  // namespace
 
 TLocalRegister::TLocalRegister(const std::string& path) : FPath(path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = PathOf(path).parent_path();
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error) {
@@ -250,9 +267,10 @@ void TLocalRegister::MarkPushed(const std::vector<std::string>& ids) {
 
 std::string DefaultRegisterPath() {
 #ifdef _WIN32
-  const char* local = std::getenv("LOCALAPPDATA");
-  const std::filesystem::path base = local && *local ? local : ".";
-  return (base / "Tunewell" / "register.sqlite").string();
+  // SQLite takes the name in UTF-8, whatever the system's code page.
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  const std::string base = local && *local ? Narrow(std::wstring(local)) : std::string(".");
+  return base + "\\Tunewell\\register.sqlite";
 #else
   const char* data = std::getenv("XDG_DATA_HOME");
   std::filesystem::path base;

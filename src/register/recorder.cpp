@@ -12,7 +12,9 @@
 #include "register/shared_register.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include <cstdlib>
+
+#include "link/win_text.h"
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -98,7 +100,7 @@ TRegisterRecord RecordOf(const TOperationReport& report, const std::string& tech
 
 std::string SystemUserName() {
 #ifdef _WIN32
-  if (const char* name = std::getenv("USERNAME")) return name;
+  if (const wchar_t* name = _wgetenv(L"USERNAME")) return Narrow(std::wstring(name));
   return {};
 #else
   if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
@@ -110,7 +112,7 @@ std::string SystemUserName() {
 
 std::string ComputerName() {
 #ifdef _WIN32
-  if (const char* name = std::getenv("COMPUTERNAME")) return name;
+  if (const wchar_t* name = _wgetenv(L"COMPUTERNAME")) return Narrow(std::wstring(name));
   return {};
 #else
   char name[HOST_NAME_MAX + 1] = {};
