@@ -389,7 +389,7 @@ void TfrmMain::UseRegisterSettings(const QString& file) {
   FLink.SetRecorder(nullptr);
   delete FRecords;
   FRecords = new TWindowRecords(*FPrompts, this, file);
-  FLink.SetRecorder(FRecords);
+  if (!IsDemo()) FLink.SetRecorder(FRecords);
   connect(FRecords, &TWindowRecords::NoteChanged, this, &TfrmMain::UpdateStatus);
 }
 
@@ -628,6 +628,8 @@ void TfrmMain::mniSerialPortClick(QAction* item) {
 void TfrmMain::SetDemo(const QString& model, const std::string& port) {
   FDemoPort = port;
   FPortLister = [port] { return std::vector<std::string>{port}; };
+  // The simulated device is no device of anyone's: nothing of it is recorded.
+  FLink.SetRecorder(nullptr);
   const QString notice = U("ДЕМОНСТРАЦИЯ: ") + model + U(", без прибора");
   setWindowTitle(U(kAppTitle) + " - " + notice);
   if (FDemoBanner == nullptr) {

@@ -107,7 +107,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void SetExchangeLog(TExchangeLog* log) { FLog = log; }
   // Demonstration: the simulated device of `model` on `port` is the only
   // port ever offered or opened, and the window says plainly that no real
-  // device is involved.
+  // device is involved. Nothing of it goes into the register.
   void SetDemo(const QString& model, const std::string& port);
   bool IsDemo() const { return !FDemoPort.empty(); }
 

@@ -12,6 +12,7 @@
 #include "editors/kx_config.h"
 #include "link/loopback_port.h"
 #include "recording_prompts.h"
+#include "register/local_register.h"
 #include "sim/demo_device.h"
 #include "sim/sim_device.h"
 #include "window_helpers.h"
@@ -55,6 +56,9 @@ TEST(WindowDemo, EveryModelOpensItsEditorAndReadsAndWrites) {
     EXPECT_EQ(prompts.Texts("plain").back(), U("Конфигурация записана успешно!"));
     EXPECT_EQ(device.LastWrittenImage(), window.Config()->ToDevice());
     EXPECT_TRUE(prompts.Texts("error").empty());
+    // The simulated device is nobody's: the register has not heard of it.
+    for (const TRegisterRecord& record : TLocalRegister(DefaultRegisterPath()).List({}))
+      EXPECT_NE(record.Port, device.Path());
   }
 }
 
