@@ -118,6 +118,7 @@ bool TDeviceLink::Open(const std::string& port, std::string& reason, TExchangeLo
   FDialogue = std::make_unique<TDialogue>(*FTxQueue);
   FUpdate.reset();
   FWriting.clear();
+  FGidWriting.clear();
   FGivenUp.clear();
   FIdentity = {};
   FIdentity.Port = port;
@@ -159,7 +160,8 @@ bool TDeviceLink::Queue(TStep step, const std::string& frame) {
   // Nothing may slip in between the blocks of an update.
   if (!FDialogue || FState == lsUpdating) return false;
   if (!FDialogue->Ask(step, frame)) return false;
-  if (step == TStep::ConfigWrite) FWriting.push_back(ImageOfConfigWrite(frame));
+  if (step == TStep::ConfigWrite) FWriting.push_back(DataOfRequest(frame, kConfigCommand));
+  if (step == TStep::GidWrite) FGidWriting = HexEncode(DataOfRequest(frame, kProducerCommand));
   return true;
 }
 
@@ -301,17 +303,20 @@ void TDeviceLink::Record(TOperation operation, const TOutcome& outcome) {
     return;
   }
   if (operation == TOperation::Read && outcome.Succeeded()) image = outcome.Value;
-  Report(operation, EndOf(outcome), FLast.Text, std::move(image));
+  // A device given a GID is known by it from now on.
+  const std::string gid = operation == TOperation::Gid && outcome.Succeeded() ? FGidWriting : "";
+  Report(operation, EndOf(outcome), FLast.Text, std::move(image), gid);
 }
 
 void TDeviceLink::Report(TOperation operation, TOperationEnd end, const std::string& detail,
-                         std::string image) {
+                         std::string image, const std::string& gid) {
   if (FRecorder == nullptr) return;
   TOperationReport report;
   report.Operation = operation;
   report.End = end;
   report.Detail = end == TOperationEnd::Ok ? std::string() : detail;
   report.Identity = FIdentity;
+  if (!gid.empty()) report.Identity.Gid = gid;
   report.Image = std::move(image);
   report.Time = std::chrono::system_clock::now();
   FRecorder->OperationEnded(report);

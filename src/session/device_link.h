@@ -216,9 +216,10 @@ class TDeviceLink {
   void OnFirmware(const TOutcome& outcome);
   void OnGid(const TOutcome& outcome);
   void Record(TOperation operation, const TOutcome& outcome);
-  // Tells the recorder; `image` only for a configuration read or written.
+  // Tells the recorder; `image` only for a configuration read or written,
+  // `gid` (hexadecimal) for a GID the device has just taken.
   void Report(TOperation operation, TOperationEnd end, const std::string& detail,
-              std::string image = {});
+              std::string image = {}, const std::string& gid = {});
   // Every operation still waiting for its answer ends as `end`.
   void EndPending(TOperationEnd end, const std::string& detail);
   void Lost();
@@ -242,6 +243,8 @@ class TDeviceLink {
   IOperationRecorder* FRecorder = nullptr;
   // Configuration images sent and not yet answered, in order.
   std::vector<std::string> FWriting;
+  // The GID last sent to be written (hexadecimal).
+  std::string FGidWriting;
   // Operations given up by the caller whose answers have not come yet.
   std::vector<TOperation> FGivenUp;
 };

@@ -24,8 +24,8 @@ std::string ConfigWriteRequest(std::string_view image) {
   return BinaryFrame(kConfigCommand, image);
 }
 
-std::string ImageOfConfigWrite(std::string_view frame) {
-  const std::string head = "<" + std::string(kConfigCommand) + "<#";
+std::string DataOfRequest(std::string_view frame, std::string_view command) {
+  const std::string head = "<" + std::string(command) + "<#";
   if (!frame.starts_with(head) || !frame.ends_with(">>")) return {};
   std::string_view rest = frame.substr(head.size(), frame.size() - head.size() - 2);
   if (rest.empty()) return {};

@@ -41,8 +41,10 @@ std::string ConfigReadRequest();                         // "<config<?>>"
 // "<config<#" + prefix + image + Crc8(image) + ">>"; throws TLengthError for
 // an image no frame can carry.
 std::string ConfigWriteRequest(std::string_view image);
-// The image a ConfigWriteRequest carries; empty for any other frame.
-std::string ImageOfConfigWrite(std::string_view frame);
+// The data a binary request of `command` carries ("config": the image of a
+// ConfigWriteRequest, "producer": the GID of a GidWriteRequest); empty for
+// any other frame.
+std::string DataOfRequest(std::string_view frame, std::string_view command);
 std::string GidReadRequest();                   // "<producer<?>>"
 std::string GidWriteRequest(std::string_view gid);  // the GID's bytes
 std::string FirmwareInitRequest();              // "<init<>>"

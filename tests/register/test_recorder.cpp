@@ -229,7 +229,7 @@ TEST_P(RecorderTest, EveryOperationIsRecordedAsItEnded) {
       EXPECT_EQ(r.Object, "Объект7");
     }
     if (std::string(row.Operation) == "gid") {
-      EXPECT_EQ(r.Gid, "030B0000002A");
+      EXPECT_EQ(r.Gid, "030B0000002B") << "the device is known by the GID it took";
     }
   }
   const std::string stored = Stored();
