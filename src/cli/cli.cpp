@@ -760,8 +760,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     // Outlives the command's link, which tells it of every operation.
     TCliRecords records(options);
     try {
+      // info only asks the device who it is: no operation, nothing to record.
       code = Dispatch(TContext{options, in, out, err, errIsTerminal, outIsTerminal, &logProblem,
-                               journal ? &entry : nullptr, &records});
+                               journal ? &entry : nullptr,
+                               options.Command == "info" ? nullptr : &records});
     } catch (const TCliFailure& e) {
       err << e.what() << '\n';
       code = e.Code();

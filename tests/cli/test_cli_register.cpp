@@ -94,6 +94,8 @@ TEST_F(CliTest, ARegisterThatCannotTakeTheRecordIsSaid) {
     EXPECT_NE(run.Err.find("--no-register"), std::string::npos) << run.Err;
     EXPECT_TRUE(sim.Requests().empty());
     EXPECT_EQ(Slurp(bad), "shopping list\n");
+    // info carries out no operation: it has nothing to record.
+    EXPECT_EQ(RunTool({"info", "-p", sim.Path(), "--register", bad.string()}).Exit, 0);
   }
   {
     SCOPED_TRACE("--no-register keeps nothing");
