@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include "link/win_text.h"
@@ -124,8 +126,8 @@ TLocalRegister::TLocalRegister(const std::string& path) : FPath(path) {
   }
   try {
     // Two programs writing at once wait for each other instead of failing.
-    sqlite3_busy_timeout(FDb, 15000);
-    Exec("PRAGMA journal_mode = WAL");
+    sqlite3_busy_timeout(FDb, static_cast<int>(kBusyWait.count()));
+    UseWal();
     Migrate();
   } catch (...) {
     sqlite3_close(FDb);
@@ -146,6 +148,21 @@ void TLocalRegister::Fail(int code, const std::string& doing) const {
 void TLocalRegister::Exec(const char* sql) {
   const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(rc, sql);
+}
+
+void TLocalRegister::UseWal() {
+  // Turning a file to WAL needs it alone. A second program opening the same
+  // new file at that moment is refused at once rather than made to wait
+  // (SQLite will not let two wait for each other), so the change is tried
+  // again for as long as a write would wait.
+  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+  for (;;) {
+    const int rc = sqlite3_exec(FDb, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+      Fail(rc, "PRAGMA journal_mode = WAL");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void TLocalRegister::Migrate() {

@@ -2,6 +2,7 @@
 // WAL and a busy timeout let the window and the command line write at once.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -35,8 +36,12 @@ class TLocalRegister : public IRegister {
  private:
   void Exec(const char* sql);
   std::vector<TRegisterRecord> Select(const struct TRegisterQuery& query);
+  void UseWal();
   void Migrate();
   [[noreturn]] void Fail(int code, const std::string& doing) const;
+
+  // How long a program waits for another that holds the file.
+  static constexpr std::chrono::milliseconds kBusyWait{15000};
 
   std::string FPath;
   sqlite3* FDb = nullptr;
