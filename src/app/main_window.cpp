@@ -112,8 +112,7 @@ const char* const RegisterCaption = "Реестр";
 const char* const CompareCaption = "Сравнение с редактором";
 const char* const NothingToCompare = "В редакторе нет конфигурации для сравнения.";
 const char* const SameAsEditor = "Конфигурация из реестра совпадает с конфигурацией в редакторе.";
-const char* const OnlyHiddenDiffer =
-    "Конфигурации различаются только в полях, которые окно редактора не показывает.";
+const char* const OnlyHiddenDiffer = kOnlyHiddenDifferText;
 const char* const OtherEditor = "Конфигурация из реестра сделана для другого прибора или версии ПО.";
 const char* const WriteFromRegister = "Записать конфигурацию из реестра в прибор?";
 }  // namespace txt

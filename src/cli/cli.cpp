@@ -42,8 +42,7 @@ constexpr const char* kLoadError = kLoadErrorText;
 constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
-constexpr const char* kOnlyHiddenDiffer =
-    "Конфигурации различаются только в полях, которые окно редактора не показывает.";
+constexpr const char* kOnlyHiddenDiffer = kOnlyHiddenDifferText;
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";

@@ -19,6 +19,10 @@
 std::vector<std::string> ConfigDifferences(const std::string& jsonA, const TVersions& a,
                                            const std::string& jsonB, const TVersions& b);
 
+// Said when the labelled differences are none but the configurations differ.
+inline constexpr char kOnlyHiddenDifferText[] =
+    "Конфигурации различаются только в полях, которые окно редактора не показывает.";
+
 // The same differences in the words of the editor's pages: one line per
 // difference, "Page › Group › Caption: A → B", with values as the editor
 // shows them (entry texts, "да"/"нет", event codes under their names, the

@@ -151,16 +151,11 @@ TRegisterRecorder::TRegisterRecorder(const TRecorderSettings& settings)
 
 TRegisterRecorder::~TRegisterRecorder() = default;
 
-std::string TRegisterRecorder::Where() const {
-  return FSharedUrl.empty() ? FLocal->Path() : ShownRegisterUrl(FSharedUrl);
-}
-
 void TRegisterRecorder::OperationEnded(const TOperationReport& report) {
   try {
     if (!SameDevice(report.Identity, FObjectOf)) FObject.clear();
     const TRegisterRecord record = RecordOf(report, FTechnician, FComputer, FObject);
     FLocal->Add(record);
-    ++FKept;
     FFailure.clear();
     FObject = record.Object;
     FObjectOf = report.Identity;

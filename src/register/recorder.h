@@ -69,13 +69,8 @@ class TRegisterRecorder : public IOperationRecorder {
   // Why records wait here for the shared register (it is out of reach);
   // empty when it has them all or none is named.
   const std::string& Waiting() const { return FWaiting; }
-  // Records kept since this recorder was made.
-  std::size_t Kept() const { return FKept; }
-  const std::string& Technician() const { return FTechnician; }
   // The file this computer's records are kept in.
   const std::string& LocalPath() const { return FLocal->Path(); }
-  // The register as named to the technician: its file, or its URL without a password.
-  std::string Where() const;
 
  private:
   std::unique_ptr<TLocalRegister> FLocal;
@@ -85,7 +80,6 @@ class TRegisterRecorder : public IOperationRecorder {
   std::string FComputer;
   std::string FFailure;
   std::string FWaiting;
-  std::size_t FKept = 0;
   bool FPushAtOnce = true;
   // The object number last seen on the device behind the link.
   std::string FObject;

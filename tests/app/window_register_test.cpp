@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/window_register.h"
 #include "register/local_register.h"
+#include "sim_versions.h"
 #include "sim_window.h"
 #include "ui/register_dialog.h"
 
@@ -29,11 +30,7 @@ std::string Fixture(const char* name) {
 class WindowRegisterTest : public TSimWindowTest {
  protected:
   void SetUp() override {
-    TSimOptions options;
-    options.SwMinor = 1;
-    options.SwMajor = 2;
-    options.HwMinor = 1;
-    options.HwMajor = 6;
+    TSimOptions options = SimVersions(1, 2, 1, 6);
     options.Paced = false;
     options.Image = Fixture("kx22_full.bin");
     Start(options);

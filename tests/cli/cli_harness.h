@@ -22,6 +22,7 @@
 
 #include "pty.h"
 #include "sim/sim_device.h"
+#include "sim_versions.h"
 
 extern char** environ;
 
@@ -173,13 +174,8 @@ class CliTest : public ::testing::Test {
 };
 
 inline TSimOptions Device(std::uint8_t swMinor, std::uint8_t swMajor, std::uint8_t hwMinor,
-                   std::uint8_t hwMajor) {
-  TSimOptions o;
-  o.SwMinor = swMinor;
-  o.SwMajor = swMajor;
-  o.HwMinor = hwMinor;
-  o.HwMajor = hwMajor;
-  return o;
+                          std::uint8_t hwMajor) {
+  return SimVersions(swMinor, swMajor, hwMinor, hwMajor);
 }
 
 // A device on a pseudo-terminal that reports `version` (firmware minor and

@@ -20,6 +20,7 @@
 #include "session/device_session.h"
 #include "session/protocol.h"
 #include "sim/sim_device.h"
+#include "sim_versions.h"
 
 namespace fs = std::filesystem;
 
@@ -56,11 +57,7 @@ struct TDeviceUnderTest {
 // A device reporting these versions, answering at once.
 TSimOptions Versions(std::uint8_t swMinor, std::uint8_t swMajor, std::uint8_t hwMinor,
                      std::uint8_t hwMajor) {
-  TSimOptions o;
-  o.SwMinor = swMinor;
-  o.SwMajor = swMajor;
-  o.HwMinor = hwMinor;
-  o.HwMajor = hwMajor;
+  TSimOptions o = SimVersions(swMinor, swMajor, hwMinor, hwMajor);
   o.Paced = false;
   return o;
 }
