@@ -1,11 +1,10 @@
 #include "app/main_window.h"
 
+#include "app/series_window.h"
 #include "app/window_register.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -20,14 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -53,6 +47,7 @@
 #include "ui/login_dialog.h"
 #include "ui/new_pass_dialog.h"
 #include "ui/prompts.h"
+#include "ui/report_pdf.h"
 #include "ui/set_gid_dialog.h"
 
 namespace {
@@ -86,7 +81,6 @@ const char* const ReportTitle = "Сохранить лист конфигура�
 const char* const ReportFilter = "Документ PDF (*.pdf);;Страница HTML (*.html *.htm)";
 const char* const NothingToReport = "Нет конфигурации для листа.";
 const char* const ReportFailed = "Не удалось составить лист конфигурации.";
-const char* const PageOf = "Лист %1 из %2";
 const char* const OpenTitle = "Открыть конфигурацию из файла";
 const char* const PasswordNotChanged = "Пароль доступа не изменён.";
 const char* const FlashRunningCaption = "Идёт запись прошивки";
@@ -109,6 +103,9 @@ const char* const RegisterHint =
     "Записи о каждом чтении, записи, прошивке, смене пароля и GID: открыть, сравнить или "
     "записать конфигурацию из реестра";
 const char* const RegisterCaption = "Реестр";
+const char* const Series = "Серия приборов";
+const char* const SeriesHint =
+    "Записать одну конфигурацию в прибор за прибором, каждому свой номер объекта";
 const char* const CompareCaption = "Сравнение с редактором";
 const char* const NothingToCompare = "В редакторе нет конфигурации для сравнения.";
 const char* const SameAsEditor = "Конфигурация из реестра совпадает с конфигурацией в редакторе.";
@@ -116,91 +113,6 @@ const char* const OnlyHiddenDiffer = kOnlyHiddenDifferText;
 const char* const OtherEditor = "Конфигурация из реестра сделана для другого прибора или версии ПО.";
 const char* const WriteFromRegister = "Записать конфигурацию из реестра в прибор?";
 }  // namespace txt
-
-// Qt's rich text has no "page-break-inside: avoid": a group (its headings and
-// rules, and the tables under them up to the next heading) that would run
-// over the end of a page but fits on one starts the next page instead. The
-// layout is looked at again after each move, since everything after it moves.
-void KeepGroupsWhole(QTextDocument& document) {
-  QAbstractTextDocumentLayout* layout = document.documentLayout();
-  const qreal page = document.pageSize().height();
-  const auto pageOf = [page](qreal y) { return static_cast<int>(y / page); };
-  QTextBlock first;  // the first heading of the group looked at
-  qreal top = 0, bottom = 0;
-  // Moves the group looked at to the next page when that keeps it whole.
-  const auto keep = [&] {
-    if (!first.isValid() || pageOf(top) == pageOf(bottom - 1) || bottom - top > page) return false;
-    QTextBlockFormat format = first.blockFormat();
-    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) return false;
-    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-    QTextCursor(first).setBlockFormat(format);
-    return true;
-  };
-  for (bool moved = true; moved;) {
-    moved = false;
-    first = QTextBlock();
-    bool tables = false;  // the group looked at has its tables: a heading starts the next
-    for (auto it = document.rootFrame()->begin(); !it.atEnd() && !moved; ++it) {
-      const QTextBlock block = it.currentBlock();
-      const bool heading = block.isValid() && block.blockFormat().headingLevel() > 0;
-      const QRectF rect = it.currentFrame() != nullptr
-                              ? layout->frameBoundingRect(it.currentFrame())
-                              : layout->blockBoundingRect(block);
-      if (heading && (tables || !first.isValid())) {
-        moved = keep();
-        first = block;
-        top = rect.top();
-        bottom = rect.bottom();
-        tables = false;
-      }
-      tables = tables || it.currentFrame() != nullptr;
-      bottom = std::max(bottom, rect.bottom());
-    }
-    if (!moved) moved = keep();
-  }
-}
-
-// A document laid out on A4 pages by Qt's own PDF writer, in the writer's
-// own units: the pages measured above are the pages printed, each with its
-// number in a band at its foot.
-std::string PdfOfHtml(const std::string& html) {
-  QByteArray pdf;
-  QBuffer buffer(&pdf);
-  buffer.open(QIODevice::WriteOnly);
-  QPdfWriter writer(&buffer);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(14, 14, 14, 16), QPageLayout::Millimeter);
-  writer.setResolution(300);
-  writer.setTitle(QStringLiteral("Tunewell"));
-  writer.setCreator(QStringLiteral("Tunewell"));
-  QTextDocument document;
-  document.documentLayout()->setPaintDevice(&writer);
-  document.setDefaultFont(QFont("DejaVu Sans", 9));
-  document.setHtml(QString::fromStdString(html));
-  QTextFrameFormat root = document.rootFrame()->frameFormat();
-  root.setMargin(0);
-  document.rootFrame()->setFrameFormat(root);
-  const qreal band = writer.resolution() * 6 / 25.4;  // 6 mm for the page's number
-  const QSizeF page(writer.width(), writer.height() - band);
-  document.setPageSize(page);
-  KeepGroupsWhole(document);
-  QPainter painter(&writer);
-  QFont small("DejaVu Sans", 7);
-  const int pages = document.pageCount();
-  for (int i = 0; i < pages; ++i) {
-    if (i > 0) writer.newPage();
-    painter.save();
-    painter.translate(0, -i * page.height());
-    document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
-    painter.restore();
-    painter.setFont(small);
-    painter.drawText(QRectF(0, page.height(), page.width(), band), Qt::AlignRight | Qt::AlignBottom,
-                     QString::fromUtf8(txt::PageOf).arg(i + 1).arg(pages));
-  }
-  painter.end();
-  buffer.close();
-  return pdf.toStdString();
-}
 
 constexpr int kStatusHeight = 22;
 
@@ -333,6 +245,8 @@ QIcon StandardPicture(int index) {
       return SheetPicture();
     case 12:  // the register
       return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case 13:  // a series of devices
+      return style->standardIcon(QStyle::SP_BrowserReload);
     default:
       return {};
   }
@@ -488,12 +402,13 @@ void TfrmMain::BuildControls() {
   btnChangePass = panelButton(pnl1, "btnChangePass", "Изменить пароль доступа",
                               "Сменить пароль для авторизации ", 7, {8, 384, 161, 41});
   // Below the others, in the free strip above the demonstration banner.
-  btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 11, {8, 432, 161, 36});
+  btnReport = panelButton(pnl1, "btnReport", txt::Report, txt::ReportHint, 11, {8, 432, 161, 34});
   btnReport->setShortcut(QKeySequence::Print);
   btnReport->setEnabled(false);
   btnRegister =
-      panelButton(pnl1, "btnRegister", txt::Register, txt::RegisterHint, 12, {8, 472, 161, 36});
+      panelButton(pnl1, "btnRegister", txt::Register, txt::RegisterHint, 12, {8, 470, 161, 34});
   btnRegister->setVisible(TWindowRecords::Available());
+  btnSeries = panelButton(pnl1, "btnSeries", txt::Series, txt::SeriesHint, 13, {8, 508, 161, 34});
 
   connect(btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
   connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
@@ -503,6 +418,7 @@ void TfrmMain::BuildControls() {
   connect(btnFlash, &QPushButton::clicked, this, &TfrmMain::btnFlashClick);
   connect(btnReport, &QPushButton::clicked, this, &TfrmMain::btnReportClick);
   connect(btnRegister, &QPushButton::clicked, this, &TfrmMain::btnRegisterClick);
+  connect(btnSeries, &QPushButton::clicked, this, &TfrmMain::btnSeriesClick);
 
   pnlKX = new QWidget(this);
   pnlKX->setObjectName("pnlKX");
@@ -639,11 +555,13 @@ void TfrmMain::SetDemo(const QString& model, const std::string& port) {
     FDemoBanner->setStyleSheet(
         "QLabel { background-color: #ffe08a; border: 1px solid #c88a1e; color: #5a3b00;"
         " font-weight: bold; }");
-    FDemoBanner->setGeometry(8, 512, 161, 30);
+    FDemoBanner->setGeometry(8, 508, 161, 34);
   }
   // The title and the status line say the rest: no real port is opened.
   FDemoBanner->setText(U("ДЕМОНСТРАЦИЯ\n") + model + U(" без прибора"));
   FDemoBanner->show();
+  // A series writes devices one after another: there is only the one here.
+  btnSeries->hide();
   UpdateStatus();
 }
 
@@ -1202,22 +1120,13 @@ void TfrmMain::btnReportClick() {
   }
   const std::string path = SaveTarget(txt::ReportTitle, txt::ReportFilter, "pdf");
   if (path.empty()) return;
-  TReportHead head;
-  head.Model = card->Name;
-  head.Title = U(::DeviceTitle(FHwVersion, FSwVersion)).simplified().toStdString();
-  head.Hw = FHwVersion;
-  head.Sw = FSwVersion;
   // The GID and the source are the configuration's, not the link's: a
   // configuration opened from a file has no GID, one read has its device's.
-  head.Gid = FOrigin.Gid;
   QString source = FOrigin.Source.isEmpty() ? U(txt::SourceUnknown) : FOrigin.Source;
   if (!FOrigin.Source.isEmpty() && IsUnsaved()) source += "; " + U(txt::EditedSince);
-  head.Source = source.toStdString();
-  head.Date = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
   std::string html;
   try {
-    // Secrets stay masked: the sheet is handed to people who need no PIN.
-    html = ReportHtml(head, ReportRows(card->Captions(), *FConfig, false));
+    html = SheetHtml(*FConfig, {FHwVersion, FSwVersion}, FOrigin.Gid, source.toStdString());
   } catch (const std::exception& e) {
     FPrompts->Error({}, U(txt::ReportFailed) + "\n" + U(e.what()));
     return;
@@ -1333,6 +1242,21 @@ void TfrmMain::btnRegisterClick() {
     return;
   }
   if (FPrompts->Confirm(U(txt::ConfirmCaption), U(txt::WriteFromRegister))) btnConfigSaveClick();
+}
+
+void TfrmMain::btnSeriesClick() {
+  TTickPause pause(*this);
+  // The series opens each device's port itself: this connection goes first
+  // (an update under way only when the technician says so).
+  if (FLink.IsOpen()) {
+    Disconnect();
+    if (FLink.IsOpen()) return;
+  }
+  TfrmSeries dialog(*FPrompts, FRecords, FPortLister, this);
+  dialog.SetExchangeLog(FLog);
+  if (FConfig != nullptr)
+    dialog.SetEditorTemplate(RenderConfigFile(FConfig->ToJson(), {FHwVersion, FSwVersion}));
+  FPrompts->Exec(dialog);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -32,9 +32,6 @@ class TfrmFlash;
 class TfrmLogin;
 class TWindowRecords;
 
-// Names of the ports a device can be on ("ttyACM0", "/dev/pts/7").
-using TPortLister = std::function<std::vector<std::string>()>;
-
 // Makes the editor frame for a kind (CreateEditorFrame unless a test puts in its own).
 using TEditorFactory = std::function<TEditorFrame*(TEditorKind, QWidget*, IPrompts&)>;
 
@@ -66,6 +63,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   QPushButton* btnChangePass;
   QPushButton* btnReport;  // the configuration sheet, PDF or HTML (Ctrl+P)
   QPushButton* btnRegister;  // the register's records; hidden in a build without it
+  QPushButton* btnSeries;    // series programming; hidden in a demonstration
   QWidget* pnlKX;
   QWidget* pnlKXTitle;
   QLabel* lblVersion;
@@ -94,6 +92,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void btnExportClick();
   void btnReportClick();
   void btnRegisterClick();
+  void btnSeriesClick();
   // The register's settings kept in this INI file from now on (tests); the
   // register is opened again with them.
   void UseRegisterSettings(const QString& file);

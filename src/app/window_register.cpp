@@ -114,6 +114,23 @@ void TWindowRecords::OperationEnded(const TOperationReport& report) {
   StartPush();
 }
 
+std::set<std::string> TWindowRecords::ObjectsWritten(QString& problem) {
+  problem.clear();
+  if (!FState->Recorder) {
+    problem = FState->OpenProblem;
+    return {};
+  }
+  std::string shared;
+  try {
+    std::set<std::string> objects = FState->Recorder->ObjectsWritten(&shared);
+    problem = U(shared);
+    return objects;
+  } catch (const std::exception& e) {
+    problem = U(e.what());
+    return {};
+  }
+}
+
 void TWindowRecords::StartPush() {
   const std::string url = FState->Url;
   if (url.empty()) return;

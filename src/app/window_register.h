@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "session/device_link.h"
@@ -39,6 +40,11 @@ class TWindowRecords : public QObject, public IOperationRecorder {
 
   // The status line's word on the register: empty while all is well.
   QString Note() const;
+
+  // Every object number a write has carried to a device, here and in a
+  // team's shared register when it answers; `problem` says what could not be
+  // looked at (empty when nothing was missed).
+  std::set<std::string> ObjectsWritten(QString& problem);
 
   // The register's records, the device's (by its GID, else its object
   // number) first; the settings can be changed from there. Returns what the

@@ -14,6 +14,11 @@ bool TWindowRecords::Available() {
 
 void TWindowRecords::OperationEnded(const TOperationReport& /*report*/) {}
 
+std::set<std::string> TWindowRecords::ObjectsWritten(QString& problem) {
+  problem.clear();
+  return {};
+}
+
 QString TWindowRecords::Note() const {
   return {};
 }

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/cli_journal.h"
+#include "session/write_journal.h"
 #include "cli/cli_register.h"
 #include "cli/cli_set.h"
 #include "editors/config_diff.h"
@@ -39,7 +39,7 @@ constexpr const char* kBadFile = kBadFileText;
 constexpr const char* kLoadError = kLoadErrorText;
 
 // The command line's own texts.
-constexpr const char* kVerified = "Конфигурация проверена: прибор хранит то, что записано.";
+constexpr const char* kVerified = kVerifiedText;
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
 constexpr const char* kOnlyHiddenDiffer = kOnlyHiddenDifferText;
@@ -461,7 +461,7 @@ int Write(const TContext& c) {
   // The file is checked before the device is touched, with the values the
   // command line puts in, as though the file held them.
   const std::string given = ReadInput(c, c.Options.Args[0], kConfigFileLimit);
-  const std::string text = ApplySettings(given, c.Options.Sets, SettingsEditor(given, c).get());
+  const std::string text = ApplyCommandLineSettings(given, c.Options.Sets, SettingsEditor(given, c).get());
   if (c.Journal) c.Journal->Object = ObjectNumber(text);
   const TVersions file = FileVersions(text);
 
@@ -499,12 +499,6 @@ int Write(const TContext& c) {
 }
 
 // --- flash ---------------------------------------------------------------
-
-// A wait for a frame of `bytes`: the usual wait plus its time on the wire at
-// the device's baud rate, which the exchange thread spends writing it.
-std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes) {
-  return usual + std::chrono::milliseconds((bytes * 10 * 1000 + kBaudRate - 1) / kBaudRate);
-}
 
 // "y", "yes", "д" or "да" in any case, spaces around allowed.
 bool IsYes(std::string_view answer) {

@@ -5,15 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-// Exit codes; scripts rely on them.
-enum TCliExit : int {
-  kExitOk = 0,
-  kExitRefused = 1,   // the device said no (wrong password, refused write or firmware
-                      // block), or the firmware change was not confirmed
-  kExitUsage = 2,     // the command line itself is wrong
-  kExitNoDevice = 3,  // no port, the port cannot be opened, no (readable) answer in time
-  kExitBadInput = 4,  // a file or image that cannot be used, versions that do not fit
-};
+#include "session/exit_codes.h"
 
 // Ends a command with a message for stderr and an exit code.
 class TCliFailure : public std::runtime_error {

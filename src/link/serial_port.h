@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone = nullptr);
 // Reads up to `n` bytes into `buffer` with the timing described above.
 // Returns the count read; 0 when nothing arrived or the port is gone.
 std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n);
+
+// Names of the ports a device can be on now ("ttyACM0", "/dev/pts/7"): the
+// windows' way of looking (EnumVirtualComPorts unless a test lists its own).
+using TPortLister = std::function<std::vector<std::string>()>;
 
 // The virtual COM ports of USB serial devices (CDC-ACM and USB-serial
 // adapters), as the kernel names them ("ttyACM0", "ttyUSB1"): the entries of

@@ -258,6 +258,16 @@ std::vector<TCensusRow> TLocalRegister::Census() {
   return rows;
 }
 
+std::vector<std::string> TLocalRegister::ObjectsWritten() {
+  TStatement select(FDb, kObjectsWrittenSql);
+  if (select.Prepared() != SQLITE_OK) Fail(select.Prepared(), "чтение");
+  std::vector<std::string> objects;
+  int rc;
+  while ((rc = select.Step()) == SQLITE_ROW) objects.push_back(select.Text(0));
+  if (rc != SQLITE_DONE) Fail(rc, "чтение");
+  return objects;
+}
+
 std::vector<TRegisterRecord> TLocalRegister::Unpushed(std::size_t limit) {
   // In the order they were added here.
   const auto most = std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max());

@@ -25,6 +25,7 @@ class TLocalRegister : public IRegister {
   std::vector<TRegisterRecord> List(const TRegisterFilter& filter) override;
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;
+  std::vector<std::string> ObjectsWritten() override;
 
   // Records not yet in the shared register, oldest first, at most `limit`.
   std::vector<TRegisterRecord> Unpushed(

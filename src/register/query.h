@@ -30,6 +30,8 @@ std::string RegisterFindAmbiguousText(const std::string& idPrefix);
 // The one query both engines count devices with: rows of model, firmware,
 // devices and unidentified records, in no particular order.
 extern const char* const kCensusSql;
+// The object numbers of write records.
+extern const char* const kObjectsWrittenSql;
 // Orders census rows by model, then firmware, byte for byte on both engines.
 void SortCensus(std::vector<TCensusRow>& rows);
 

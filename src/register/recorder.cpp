@@ -166,6 +166,22 @@ void TRegisterRecorder::OperationEnded(const TOperationReport& report) {
   if (FPushAtOnce) Push();
 }
 
+std::set<std::string> TRegisterRecorder::ObjectsWritten(std::string* sharedProblem) {
+  const std::vector<std::string> local = FLocal->ObjectsWritten();
+  std::set<std::string> objects(local.begin(), local.end());
+  if (sharedProblem) sharedProblem->clear();
+  if (FSharedUrl.empty()) return objects;
+  try {
+    if (!FShared) FShared = std::make_unique<TSharedRegister>(FSharedUrl);
+    const std::vector<std::string> shared = FShared->ObjectsWritten();
+    objects.insert(shared.begin(), shared.end());
+  } catch (const std::exception& e) {
+    FShared.reset();
+    if (sharedProblem) *sharedProblem = e.what();
+  }
+  return objects;
+}
+
 bool TRegisterRecorder::Push() {
   if (FSharedUrl.empty()) return true;
   try {

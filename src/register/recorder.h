@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "register/local_register.h"
@@ -61,6 +62,12 @@ class TRegisterRecorder : public IOperationRecorder {
   // Sends the shared register what it lacks; a no-op without one. Returns
   // false when it could not (Waiting or Failure then say why).
   bool Push();
+  // Every object number a write carried to a device, in this computer's
+  // register and, when one is named and answers, the shared one (the
+  // numbers other technicians gave). `sharedProblem`: why the shared
+  // register's could not be added, else empty. Raises TRegisterError when
+  // this computer's register cannot be read.
+  std::set<std::string> ObjectsWritten(std::string* sharedProblem = nullptr);
 
   // Why a record could not be kept, or the shared register refused records
   // for a reason other than being out of reach; empty while all is well.

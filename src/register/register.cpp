@@ -149,6 +149,9 @@ std::string RegisterFindAmbiguousText(const std::string& idPrefix) {
 
 // A device is its GID, else its object number; its latest record (by time,
 // then by the order records were added) says its model and firmware.
+const char* const kObjectsWrittenSql =
+    "SELECT DISTINCT object FROM records WHERE operation = 'write' AND object <> ''";
+
 const char* const kCensusSql =
     "SELECT model, sw,"
     " SUM(CASE WHEN device IS NULL THEN 0 ELSE 1 END),"

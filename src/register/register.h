@@ -81,6 +81,9 @@ class IRegister {
   virtual TRegisterRecord Find(const std::string& idPrefix) = 0;
   // Ordered by model, then firmware.
   virtual std::vector<TCensusRow> Census() = 0;
+  // Every object number a write carried to a device, whatever its outcome
+  // (a series never gives one twice).
+  virtual std::vector<std::string> ObjectsWritten() = 0;
 };
 
 std::string NewRecordId();

@@ -205,3 +205,11 @@ std::vector<TCensusRow> TSharedRegister::Census() {
   SortCensus(rows);
   return rows;
 }
+
+std::vector<std::string> TSharedRegister::ObjectsWritten() {
+  TResult result(Run({kObjectsWrittenSql, {}}));
+  std::vector<std::string> objects;
+  for (int row = 0; row < PQntuples(result.get()); ++row)
+    objects.emplace_back(PQgetvalue(result.get(), row, 0));
+  return objects;
+}

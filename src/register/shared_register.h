@@ -25,6 +25,7 @@ class TSharedRegister : public IRegister {
   std::vector<TRegisterRecord> List(const TRegisterFilter& filter) override;
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;
+  std::vector<std::string> ObjectsWritten() override;
 
  private:
   void Connect();

@@ -11,6 +11,10 @@ constexpr std::chrono::milliseconds kPollStep{5};
 
 }  // namespace
 
+std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes) {
+  return usual + std::chrono::milliseconds((bytes * 10 * 1000 + kBaudRate - 1) / kBaudRate);
+}
+
 TDeviceSession::TDeviceSession(const std::string& port, const std::string& password,
                                const std::optional<std::string>& logPath) {
   if (logPath) {

@@ -29,6 +29,10 @@ class TLinkFailure : public std::runtime_error {
   TKind FKind;
 };
 
+// A wait for a frame of `bytes`: the usual wait plus its time on the wire at
+// the device's baud rate, which the exchange thread spends writing it.
+std::chrono::milliseconds LineWait(std::chrono::milliseconds usual, std::size_t bytes);
+
 class TDeviceSession : private ILinkEvents {
  public:
   using TClock = std::chrono::steady_clock;

@@ -75,6 +75,8 @@ inline constexpr char kWrongPasswordText[] = "Неверный пароль!";
 inline constexpr char kConfigReadText[] = "Конфигурация прочитана успешно!";
 inline constexpr char kConfigReadErrorText[] = "Ошибка чтения конфигурации !";
 inline constexpr char kConfigWrittenText[] = "Конфигурация записана успешно!";
+// A written configuration read back and found as it was sent.
+inline constexpr char kVerifiedText[] = "Конфигурация проверена: прибор хранит то, что записано.";
 inline constexpr char kPasswordChangedText[] = "Пароль доступа изменён.";
 inline constexpr char kPasswordRefusedText[] = "Прибор не принял новый пароль.";
 inline constexpr char kGidWrittenText[] = "GID записан успешно!";

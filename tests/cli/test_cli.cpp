@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/cli_journal.h"
+#include "session/write_journal.h"
 #include "cli/cli_set.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
@@ -1777,7 +1777,7 @@ TEST_F(CliTest, OutputKeepsAFileItsUserMayNotWrite) {
 
 // The file's text after `settings`, parsed; the failure when they are refused.
 nlohmann::ordered_json Set(const std::string& text, const std::vector<std::string>& settings) {
-  return nlohmann::ordered_json::parse(ApplySettings(text, settings));
+  return nlohmann::ordered_json::parse(ApplyCommandLineSettings(text, settings));
 }
 
 TEST_F(CliTest, SetPutsValuesUnderTheFilesOwnKeys) {
@@ -1807,7 +1807,7 @@ TEST_F(CliTest, SetPutsValuesUnderTheFilesOwnKeys) {
     EXPECT_EQ(Set(cfg, row.Settings), expected);  // and nothing else changed
   }
   // What is no configuration is left to the file's own check.
-  EXPECT_EQ(ApplySettings("not json", {"a=1"}), "not json");
+  EXPECT_EQ(ApplyCommandLineSettings("not json", {"a=1"}), "not json");
 
   struct TBad {
     std::string Setting;
@@ -1835,7 +1835,7 @@ TEST_F(CliTest, SetPutsValuesUnderTheFilesOwnKeys) {
   };
   for (const TBad& row : bad) {
     try {
-      ApplySettings(cfg, {"minSiren=3", row.Setting});
+      ApplyCommandLineSettings(cfg, {"minSiren=3", row.Setting});
       ADD_FAILURE() << row.Setting << " taken";
     } catch (const TCliFailure& e) {
       EXPECT_EQ(e.Code(), kExitUsage) << row.Setting;
@@ -1916,7 +1916,7 @@ TEST_F(CliTest, SetTakesThePinAsItsDigits) {
 
     // The sheet reads the PIN back as its digits, masked unless asked.
     const fs::path written = Temp("pin.cfg");
-    std::ofstream(written, std::ios::binary) << ApplySettings(
+    std::ofstream(written, std::ios::binary) << ApplyCommandLineSettings(
         Slurp(Fixture(row.File)), {"pin=4321"}, ModelOf({row.Hw, row.Sw}).get());
     const TRun shown = RunTool({"report", "--show-secrets", written.string()});
     EXPECT_NE(shown.Out.find(">PIN</th><td>4321</td>"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "cli/cli_journal.h"
+#include "session/write_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +60,12 @@ std::string JournalLine(const TJournalEntry& e) {
                                    std::to_string(e.Exit), e.Message})
     line.append(line.empty() ? "" : ",").append(Field(field));
   return line + "\n";
+}
+
+std::string JournalText(const std::vector<TJournalEntry>& entries) {
+  std::string text = kHeader;
+  for (const TJournalEntry& entry : entries) text += JournalLine(entry);
+  return text;
 }
 
 TWriteJournal::TWriteJournal(const std::string& path) : FPath(path) {

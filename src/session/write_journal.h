@@ -1,6 +1,7 @@
-// The journal of writes (write --journal FILE.csv): one CSV line per write
-// attempt, so that a script programming a series of devices leaves a record
-// of which device got which object number and how each write ended.
+// The journal of writes: one CSV line per write attempt, so that a series of
+// devices leaves a record of which device got which object number and how
+// each write ended. tunewell-cli keeps it (write --journal FILE.csv) and the
+// window's series list is saved in the same form.
 //
 //   time,port,editor,hardware,firmware,gid,object,exit,message
 //   2026-12-13T04:31:07Z,/dev/ttyACM0,KX-44,9.10,5.9,030B00000001,000017,0,Конфигурация записана
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "editors/file_json.h"  // ObjectNumber
 #include "link/iso_time.h"      // the time column
@@ -37,6 +39,8 @@ struct TJournalEntry {
 
 // The entry as one CSV line, with its line break.
 std::string JournalLine(const TJournalEntry& entry);
+// A whole journal of the entries: the header, then a line each.
+std::string JournalText(const std::vector<TJournalEntry>& entries);
 
 class TWriteJournal {
  public:

@@ -1,0 +1,353 @@
+// Series programming in the window: devices plugged in and out one after
+// another (pseudo-terminals made and closed), each written with its own
+// number, checked, recorded, and never written twice; the same devices
+// through the command line's loop leave the same records.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "app/series_window.h"
+#include "app/window_register.h"
+#include "link/codec.h"
+#include "recording_prompts.h"
+#include "register/local_register.h"
+#include "session/series.h"
+#include "sim/sim_device.h"
+#include "sim_versions.h"
+#include "window_helpers.h"
+
+#ifndef _WIN32
+#include "cli/cli.h"
+#endif
+
+namespace {
+
+QString U(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+std::string Fixture(const char* name) {
+  QFile file(QString(TW_FIXTURES_DIR) + "/" + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+// A KX-44 (hardware 9.10, firmware 5.9) holding the fixture's configuration,
+// with its own GID.
+TSimOptions Kx44(int serial) {
+  TSimOptions o = SimVersions(9, 5, 10, 9);
+  o.Paced = false;
+  o.Image = Fixture("kx44_full.bin");
+  o.Gid = HexDecode("030B0000000" + std::to_string(serial));
+  return o;
+}
+
+class WindowSeriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FRegisterPath = FDir.filePath("register.sqlite").toStdString();
+    QSettings(FDir.filePath("settings.ini"), QSettings::IniFormat)
+        .setValue("register/shared", QString::fromStdString(FRegisterPath));
+    FRecords = std::make_unique<TWindowRecords>(FPrompts, nullptr, FDir.filePath("settings.ini"));
+    FDialog = std::make_unique<TfrmSeries>(FPrompts, FRecords.get(), [this] { return FPorts; },
+                                           nullptr);
+    FPictures = qEnvironmentVariable("TW_SERIES_PICTURES");
+  }
+  void TearDown() override {
+    FDialog.reset();
+    FRecords.reset();
+  }
+
+  TSimDevice& Plug(const TSimOptions& options) {
+    FSims.push_back(std::make_unique<TSimDevice>(options));
+    FPorts.push_back(FSims.back()->Path());
+    return *FSims.back();
+  }
+  void Unplug(TSimDevice& device) {
+    std::erase(FPorts, device.Path());
+    device.Disappear();
+  }
+  // Waits for the device `index` (from 1) to be done.
+  const TSeriesDevice* Done(int index) {
+    const bool done = WaitUntil([&] {
+      const TSeriesDevice* last = FDialog->Series()->Current();
+      return last != nullptr && last->Index == index &&
+             last->State != TSeriesDevice::TState::Working;
+    });
+    EXPECT_TRUE(done) << "device " << index;
+    return done ? FDialog->Series()->Current() : nullptr;
+  }
+  // Saves what the technician sees when pictures are asked for.
+  void Picture(const char* name) {
+    if (FPictures.isEmpty()) return;
+    QDir().mkpath(FPictures);
+    FDialog->show();
+    RunFor(150);
+    FDialog->grab().save(FPictures + "/" + name + ".png");
+  }
+  std::vector<TRegisterRecord> Records(const std::string& operation) {
+    std::vector<TRegisterRecord> all = TLocalRegister(FRegisterPath).List({});
+    std::erase_if(all, [&](const TRegisterRecord& r) { return r.Operation != operation; });
+    std::reverse(all.begin(), all.end());  // in the order they were made
+    return all;
+  }
+
+  QTemporaryDir FDir;
+  std::string FRegisterPath;
+  TRecordingPrompts FPrompts;
+  std::unique_ptr<TWindowRecords> FRecords;
+  std::vector<std::string> FPorts;
+  std::vector<std::unique_ptr<TSimDevice>> FSims;
+  std::unique_ptr<TfrmSeries> FDialog;
+  QString FPictures;
+};
+
+TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndRecordedOnce) {
+  // A number given before, by the command line or another series, is skipped.
+  {
+    TRegisterRecord earlier;
+    earlier.Id = NewRecordId();
+    earlier.Time = RegisterTimeNow();
+    earlier.Model = "KX-44";
+    earlier.Object = "000103";
+    earlier.Operation = "write";
+    earlier.Outcome = "ok";
+    TLocalRegister(FRegisterPath).Add(earlier);
+  }
+  const std::string plan = Fixture("kx44_full.cfg");
+  ASSERT_TRUE(FDialog->UseTemplate(plan, "plan.cfg"));
+  // The template's own number, 654321, is proposed first; the series starts at 000101.
+  EXPECT_EQ(FDialog->edtNumber->text(), "654321");
+  FDialog->edtNumber->setText("000101");
+  Picture("1-template");
+  FDialog->btnStart->click();
+  ASSERT_NE(FDialog->Series(), nullptr);
+  EXPECT_EQ(FDialog->lblResult->text(), U("Подключите прибор"));
+  Picture("2-waiting");
+
+  // Five in a row: each is written as soon as it is plugged in.
+  const std::vector<std::string> numbers = {"000101", "000102", "000104", "000105", "000106"};
+  for (int i = 0; i < 5; ++i) {
+    TSimDevice& device = Plug(Kx44(i + 1));
+    const TSeriesDevice* done = Done(i + 1);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->State, TSeriesDevice::TState::Written) << done->Message;
+    EXPECT_EQ(done->Number, numbers[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(done->Gid, "030B0000000" + std::to_string(i + 1));
+    EXPECT_EQ(FDialog->lblResult->text(), U(numbers[static_cast<std::size_t>(i)].c_str()) + U(" — записан"));
+    if (i == 0) Picture("3-written");
+    // Left plugged in, it is not written again.
+    RunFor(400);
+    EXPECT_EQ(FDialog->Series()->Devices().size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(device.RequestCount(), device.Requests().size());
+    EXPECT_EQ(std::count_if(device.Requests().begin(), device.Requests().end(),
+                            [](const std::string& r) { return r.starts_with("<config<#"); }),
+              1);
+    Unplug(device);
+    ASSERT_TRUE(WaitUntil([&] { return FDialog->Series()->Finished().empty(); }));
+  }
+
+  // One that refuses the write: its number is spent all the same.
+  Plug([] {
+    TSimOptions o = Kx44(6);
+    o.WriteError = "7";
+    return o;
+  }());
+  const TSeriesDevice* refused = Done(6);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->State, TSeriesDevice::TState::Failed);
+  EXPECT_EQ(refused->Number, "000107");
+  EXPECT_EQ(refused->Exit, 1);
+  EXPECT_EQ(FDialog->lblResult->text(), U("000107 — НЕ ЗАПИСАН"));
+  Picture("4-refused");
+  Unplug(*FSims.back());
+
+  // One of another model: refused before anything is written, no number spent.
+  TSimOptions other = SimVersions(4, 2, 5, 7);  // KX-81
+  other.Paced = false;
+  TSimDevice& kx81 = Plug(other);
+  const TSeriesDevice* wrong = Done(7);
+  ASSERT_NE(wrong, nullptr);
+  EXPECT_EQ(wrong->State, TSeriesDevice::TState::Failed);
+  EXPECT_TRUE(wrong->Number.empty());
+  EXPECT_NE(wrong->Message.find("для другого устройства"), std::string::npos) << wrong->Message;
+  EXPECT_NE(wrong->Message.find("KX-81"), std::string::npos) << wrong->Message;
+  EXPECT_EQ(wrong->Exit, 4);
+  for (const std::string& request : kx81.Requests())
+    EXPECT_FALSE(request.starts_with("<config<")) << request;
+  Picture("5-other-model");
+  Unplug(kx81);
+
+  // One unplugged in the middle of its write.
+  TSimDevice& pulled = Plug(Kx44(8));
+  pulled.DisappearOn("<config<#");
+  ASSERT_TRUE(WaitUntil([&] { return pulled.RequestCount() > 0 && !pulled.Requests().empty() &&
+                                     pulled.Requests().back().starts_with("<config<#"); }));
+  std::erase(FPorts, pulled.Path());
+  const TSeriesDevice* lost = Done(8);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->State, TSeriesDevice::TState::Failed);
+  EXPECT_EQ(lost->Number, "000108");
+  EXPECT_EQ(lost->Exit, 3);
+  Picture("6-unplugged");
+
+  // And the series goes on.
+  TSimDevice& last = Plug(Kx44(9));
+  const TSeriesDevice* ninth = Done(9);
+  ASSERT_NE(ninth, nullptr);
+  EXPECT_EQ(ninth->State, TSeriesDevice::TState::Written) << ninth->Message;
+  EXPECT_EQ(ninth->Number, "000109");
+  EXPECT_EQ(FDialog->lblCounter->text().left(40),
+            U("Приборов: 9 · записано: 6 · не записано: 3").left(40));
+  Picture("7-list");
+  Unplug(last);
+
+  // The register: one write per device that was written to, with its outcome;
+  // a verifying read after each success; no number given twice.
+  const std::vector<TRegisterRecord> writes = Records("write");
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const TRegisterRecord& r : writes) got.emplace_back(r.Object, r.Outcome);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"000103", "ok"},      {"000101", "ok"}, {"000102", "ok"},
+      {"000104", "ok"},      {"000105", "ok"}, {"000106", "ok"},
+      {"000107", "refused"}, {"000108", got.size() > 7 ? got[7].second : ""},
+      {"000109", "ok"}};
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(writes.size(), 9u);
+  EXPECT_TRUE(writes[7].Outcome == "lost" || writes[7].Outcome == "no-answer") << writes[7].Outcome;
+  EXPECT_EQ(writes[1].Gid, "030B00000001");
+  EXPECT_EQ(writes[1].Model, "KX-44");
+  EXPECT_NE(writes[1].Config.find("\"id\": \"000101\""), std::string::npos);
+  EXPECT_EQ(Records("read").size(), 6u);
+  std::set<std::string> objects;
+  for (const TRegisterRecord& r : writes) EXPECT_TRUE(objects.insert(r.Object).second) << r.Object;
+
+  // The list in the journal's form, and a sheet per written device.
+  FPrompts.Files = {FDir.filePath("series"), FDir.filePath("sheets.pdf")};
+  FDialog->btnCsv->click();
+  FDialog->btnSheets->click();
+  QFile csv(FDir.filePath("series.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_EQ(lines[0], "time,port,editor,hardware,firmware,gid,object,exit,message");
+  EXPECT_TRUE(lines[1].contains(",KX-44,9.10,5.9,030B00000001,000101,0,")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[6].contains(",000107,1,")) << lines[6].toStdString();
+  EXPECT_TRUE(lines[7].contains(",KX-81,7.5,2.4,,,4,")) << lines[7].toStdString();
+  QFile sheets(FDir.filePath("sheets.pdf"));
+  ASSERT_TRUE(sheets.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(sheets.readAll().startsWith("%PDF"));
+}
+
+TEST_F(WindowSeriesTest, StoppedSeriesTakesNoDeviceAndAClosingWindowAsksBeforeBreakingAWrite) {
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx44_full.cfg"), "plan.cfg"));
+  FDialog->edtNumber->setText("000201");
+  FDialog->btnStart->click();
+  FDialog->btnStart->click();  // stop
+  ASSERT_FALSE(FDialog->Series()->Running());
+  EXPECT_EQ(FDialog->btnStart->text(), U("Продолжить"));
+  TSimDevice& device = Plug(Kx44(1));
+  RunFor(600);
+  EXPECT_TRUE(FDialog->Series()->Devices().empty());
+  // Resumed from another number, typed while stopped.
+  FDialog->edtNumber->setText("000250");
+  FDialog->btnStart->click();
+  const TSeriesDevice* done = Done(1);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->Number, "000250");
+  Unplug(device);
+
+  // A slow device is being written: closing asks; "no" keeps the write going.
+  TSimOptions slow = Kx44(2);
+  slow.AnswerDelayMs = 1500;
+  Plug(slow);
+  ASSERT_TRUE(WaitUntil([&] { return FDialog->Series()->Busy(); }));
+  FDialog->show();
+  FPrompts.Answers = {false};
+  FDialog->close();
+  EXPECT_TRUE(FDialog->isVisible());
+  EXPECT_TRUE(FDialog->Series()->Busy());
+  FPrompts.Answers = {true};
+  FDialog->close();
+  EXPECT_FALSE(FDialog->isVisible());
+  EXPECT_FALSE(FDialog->Series()->Busy());
+  EXPECT_EQ(FDialog->Series()->Current()->State, TSeriesDevice::TState::Failed);
+}
+
+TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {
+  EXPECT_FALSE(FDialog->UseTemplate("not a configuration", "x.cfg"));
+  EXPECT_FALSE(FDialog->btnStart->isEnabled());
+  // A model without an object number: the template goes to every device as it is.
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx41_full.cfg"), "kx41.cfg"));
+  EXPECT_FALSE(FDialog->edtNumber->isEnabled());
+  EXPECT_TRUE(FDialog->lblNumber->text().contains(U("нет номера объекта")));
+  // The KX-81's device identifier counts in the window's hexadecimal.
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx81_full.cfg"), "kx81.cfg"));
+  EXPECT_EQ(FDialog->edtNumber->text(), "BEEF");
+  FDialog->edtNumber->setText("12G4");
+  FDialog->btnStart->click();
+  EXPECT_EQ(FDialog->Series(), nullptr);
+  EXPECT_FALSE(FPrompts.Texts("error").empty());
+}
+
+#ifndef _WIN32
+// The README's loop (write --verify --set id=N --journal) over five devices
+// leaves the records the window's series leaves for the same five.
+TEST_F(WindowSeriesTest, TheCommandLineLoopLeavesTheSameRecordsAsTheWindow) {
+  const std::string plan = Fixture("kx44_full.cfg");
+  ASSERT_TRUE(FDialog->UseTemplate(plan, "plan.cfg"));
+  FDialog->edtNumber->setText("000301");
+  FDialog->btnStart->click();
+  for (int i = 1; i <= 5; ++i) {
+    TSimDevice& device = Plug(Kx44(i));
+    ASSERT_NE(Done(i), nullptr);
+    Unplug(device);
+    ASSERT_TRUE(WaitUntil([&] { return FDialog->Series()->Finished().empty(); }));
+  }
+  const std::vector<TRegisterRecord> window = TLocalRegister(FRegisterPath).List({});
+
+  const std::string cliRegister = FDir.filePath("cli.sqlite").toStdString();
+  const std::string planPath = FDir.filePath("plan.cfg").toStdString();
+  {
+    QFile file(QString::fromStdString(planPath));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plan.data(), static_cast<qint64>(plan.size()));
+  }
+  for (int i = 1; i <= 5; ++i) {
+    TSimDevice device(Kx44(i));
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int exit = RunCli({"write", "-p", device.Path(), "--verify", "--set",
+                             "id=00030" + std::to_string(i), "--journal",
+                             FDir.filePath("series.csv").toStdString(), "--register", cliRegister,
+                             planPath},
+                            in, out, err);
+    ASSERT_EQ(exit, 0) << err.str();
+  }
+  const std::vector<TRegisterRecord> cli = TLocalRegister(cliRegister).List({});
+  ASSERT_EQ(window.size(), 10u);
+  ASSERT_EQ(cli.size(), window.size());
+  for (std::size_t i = 0; i < cli.size(); ++i) {
+    SCOPED_TRACE(i);
+    TRegisterRecord a = window[i], b = cli[i];
+    // Each record is its own, made at its own time on its own port.
+    for (TRegisterRecord* r : {&a, &b}) r->Id = r->Time = r->Port = "";
+    EXPECT_EQ(a, b);
+  }
+}
+#endif
+
+}  // namespace
