@@ -349,6 +349,7 @@ void TfrmSeries::btnStartClick() {
   btnTemplateEditor->setEnabled(false);
   edtPassword->setEnabled(false);
   tmrTick->start();
+  Refresh();
   tmrTickTimer();
 }
 

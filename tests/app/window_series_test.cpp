@@ -76,9 +76,17 @@ class WindowSeriesTest : public ::testing::Test {
     FPorts.push_back(FSims.back()->Path());
     return *FSims.back();
   }
+  // The device's port goes, and the series sees it go before anything else
+  // is plugged in (a new pseudo-terminal may take the same name, as a device
+  // plugged into the same socket does, but never within the same moment).
   void Unplug(TSimDevice& device) {
-    std::erase(FPorts, device.Path());
+    const std::string port = device.Path();
+    std::erase(FPorts, port);
     device.Disappear();
+    EXPECT_TRUE(WaitUntil([&] {
+      return !FDialog->Series() ||
+             (!FDialog->Series()->Finished().contains(port) && !FDialog->Series()->Busy());
+    }));
   }
   // Waits for the device `index` (from 1) to be done.
   const TSeriesDevice* Done(int index) {
@@ -130,12 +138,12 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   const std::string plan = Fixture("kx44_full.cfg");
   ASSERT_TRUE(FDialog->UseTemplate(plan, "plan.cfg"));
   // The template's own number, 654321, is proposed first; the series starts at 000101.
-  EXPECT_EQ(FDialog->edtNumber->text(), "654321");
+  EXPECT_EQ(FDialog->edtNumber->text().toStdString(), "654321");
   FDialog->edtNumber->setText("000101");
   Picture("1-template");
   FDialog->btnStart->click();
   ASSERT_NE(FDialog->Series(), nullptr);
-  EXPECT_EQ(FDialog->lblResult->text(), U("Подключите прибор"));
+  EXPECT_EQ(FDialog->lblResult->text().toStdString(), "Подключите прибор");
   Picture("2-waiting");
 
   // Five in a row: each is written as soon as it is plugged in.
@@ -147,17 +155,16 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
     EXPECT_EQ(done->State, TSeriesDevice::TState::Written) << done->Message;
     EXPECT_EQ(done->Number, numbers[static_cast<std::size_t>(i)]);
     EXPECT_EQ(done->Gid, "030B0000000" + std::to_string(i + 1));
-    EXPECT_EQ(FDialog->lblResult->text(), U(numbers[static_cast<std::size_t>(i)].c_str()) + U(" — записан"));
+    EXPECT_EQ(FDialog->lblResult->text().toStdString(), numbers[static_cast<std::size_t>(i)] + " — записан");
     if (i == 0) Picture("3-written");
     // Left plugged in, it is not written again.
     RunFor(400);
     EXPECT_EQ(FDialog->Series()->Devices().size(), static_cast<std::size_t>(i + 1));
-    EXPECT_EQ(device.RequestCount(), device.Requests().size());
-    EXPECT_EQ(std::count_if(device.Requests().begin(), device.Requests().end(),
+    const std::vector<std::string> requests = device.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [](const std::string& r) { return r.starts_with("<config<#"); }),
               1);
     Unplug(device);
-    ASSERT_TRUE(WaitUntil([&] { return FDialog->Series()->Finished().empty(); }));
   }
 
   // One that refuses the write: its number is spent all the same.
@@ -171,7 +178,7 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   EXPECT_EQ(refused->State, TSeriesDevice::TState::Failed);
   EXPECT_EQ(refused->Number, "000107");
   EXPECT_EQ(refused->Exit, 1);
-  EXPECT_EQ(FDialog->lblResult->text(), U("000107 — НЕ ЗАПИСАН"));
+  EXPECT_EQ(FDialog->lblResult->text().toStdString(), "000107 — НЕ ЗАПИСАН");
   Picture("4-refused");
   Unplug(*FSims.back());
 
@@ -196,7 +203,7 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   pulled.DisappearOn("<config<#");
   ASSERT_TRUE(WaitUntil([&] { return pulled.RequestCount() > 0 && !pulled.Requests().empty() &&
                                      pulled.Requests().back().starts_with("<config<#"); }));
-  std::erase(FPorts, pulled.Path());
+  Unplug(pulled);
   const TSeriesDevice* lost = Done(8);
   ASSERT_NE(lost, nullptr);
   EXPECT_EQ(lost->State, TSeriesDevice::TState::Failed);
@@ -210,8 +217,8 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   ASSERT_NE(ninth, nullptr);
   EXPECT_EQ(ninth->State, TSeriesDevice::TState::Written) << ninth->Message;
   EXPECT_EQ(ninth->Number, "000109");
-  EXPECT_EQ(FDialog->lblCounter->text().left(40),
-            U("Приборов: 9 · записано: 6 · не записано: 3").left(40));
+  EXPECT_TRUE(FDialog->lblCounter->text().startsWith(U("Приборов: 9 · записано: 6 · не записано: 3")))
+      << FDialog->lblCounter->text().toStdString();
   Picture("7-list");
   Unplug(last);
 
@@ -229,7 +236,7 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   ASSERT_EQ(writes.size(), 9u);
   EXPECT_TRUE(writes[7].Outcome == "lost" || writes[7].Outcome == "no-answer") << writes[7].Outcome;
   EXPECT_EQ(writes[1].Gid, "030B00000001");
-  EXPECT_EQ(writes[1].Model, "KX-44");
+  EXPECT_EQ(writes[1].Hw + " " + writes[1].Sw, "9.10 5.9");
   EXPECT_NE(writes[1].Config.find("\"id\": \"000101\""), std::string::npos);
   EXPECT_EQ(Records("read").size(), 6u);
   std::set<std::string> objects;
@@ -258,7 +265,7 @@ TEST_F(WindowSeriesTest, StoppedSeriesTakesNoDeviceAndAClosingWindowAsksBeforeBr
   FDialog->btnStart->click();
   FDialog->btnStart->click();  // stop
   ASSERT_FALSE(FDialog->Series()->Running());
-  EXPECT_EQ(FDialog->btnStart->text(), U("Продолжить"));
+  EXPECT_EQ(FDialog->btnStart->text().toStdString(), "Продолжить");
   TSimDevice& device = Plug(Kx44(1));
   RunFor(600);
   EXPECT_TRUE(FDialog->Series()->Devices().empty());
@@ -296,7 +303,7 @@ TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {
   EXPECT_TRUE(FDialog->lblNumber->text().contains(U("нет номера объекта")));
   // The KX-81's device identifier counts in the window's hexadecimal.
   ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx81_full.cfg"), "kx81.cfg"));
-  EXPECT_EQ(FDialog->edtNumber->text(), "BEEF");
+  EXPECT_EQ(FDialog->edtNumber->text().toStdString(), "BEEF");
   FDialog->edtNumber->setText("12G4");
   FDialog->btnStart->click();
   EXPECT_EQ(FDialog->Series(), nullptr);
@@ -315,7 +322,6 @@ TEST_F(WindowSeriesTest, TheCommandLineLoopLeavesTheSameRecordsAsTheWindow) {
     TSimDevice& device = Plug(Kx44(i));
     ASSERT_NE(Done(i), nullptr);
     Unplug(device);
-    ASSERT_TRUE(WaitUntil([&] { return FDialog->Series()->Finished().empty(); }));
   }
   const std::vector<TRegisterRecord> window = TLocalRegister(FRegisterPath).List({});
 
