@@ -51,6 +51,7 @@ const char* const Resume = "Продолжить";
 const char* const Csv = "Сохранить список (CSV)...";
 const char* const Sheets = "Листы конфигурации (PDF)...";
 const char* const Close = "Закрыть";
+const char* const NotStarted = "Серия не начата";
 const char* const ChooseTemplate = "Выберите шаблон и нажмите «Начать серию».";
 const char* const PlugIn = "Подключите прибор";
 const char* const PlugNext = "Отключите прибор и подключите следующий.";
@@ -255,7 +256,7 @@ bool TfrmSeries::UseTemplate(const std::string& text, const QString& source) {
   }
   std::unique_ptr<IKXConfig> model = ModelForVersions(versions.Hw, versions.Sw);
   if (!model) {
-    FPrompts.Error({}, U(txt::NoEditorFor).arg(U(DeviceTitle(versions.Hw, versions.Sw))));
+    FPrompts.Error({}, U(txt::NoEditorFor).arg(U(SeriesDeviceName(versions))));
     return false;
   }
   // Refused here rather than at the first device: what the editor would not
@@ -287,8 +288,7 @@ bool TfrmSeries::UseTemplate(const std::string& text, const QString& source) {
     edtNumber->clear();
   }
   edtNumber->setEnabled(FNumber.has_value());
-  lblTemplate->setText(source + ": " + U(EditorName(ChooseEditor(versions.Hw, versions.Sw).Kind)) +
-                       ", " + U(DeviceTitle(versions.Hw, versions.Sw)).simplified());
+  lblTemplate->setText(source + " — " + U(SeriesDeviceName(versions)));
   btnStart->setEnabled(true);
   Refresh();
   return true;
@@ -397,8 +397,7 @@ void TfrmSeries::FillRow(int row, const TSeriesDevice& device) {
 
 void TfrmSeries::Refresh() {
   if (!FSeries) {
-    ShowResult(TTone::Quiet, FTemplate.empty() ? U(txt::Template) : U(txt::Start),
-               U(txt::ChooseTemplate));
+    ShowResult(TTone::Quiet, U(txt::NotStarted), U(txt::ChooseTemplate));
     lblCounter->setText(FUsedProblem.isEmpty() ? QString() : U(txt::UsedUnknown) + FUsedProblem);
     btnCsv->setEnabled(false);
     btnSheets->setEnabled(false);

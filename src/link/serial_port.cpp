@@ -207,7 +207,8 @@ bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone) {
   return written;
 }
 
-std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
+std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n, bool* gone) {
+  if (gone != nullptr) *gone = false;
   if (n == 0) return 0;
   if (IsLoopbackHandle(handle)) return ReadLoopback(handle, buffer, n);
   const auto start = TClock::now();
@@ -242,6 +243,7 @@ std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
       break;
     }
   }
+  if (gone != nullptr) *gone = broken;
   if (broken && got == 0) {
     // A vanished port answers every poll at once; waiting out the timeout
     // keeps the exchange loop at its normal pace instead of spinning.

@@ -51,7 +51,9 @@ bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone = nullptr);
 
 // Reads up to `n` bytes into `buffer` with the timing described above.
 // Returns the count read; 0 when nothing arrived or the port is gone.
-std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n);
+// `gone`, when given, says whether the port failed (the device was pulled
+// out: the line reads as closed) rather than stayed quiet.
+std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n, bool* gone = nullptr);
 
 // Names of the ports a device can be on now ("ttyACM0", "/dev/pts/7"): the
 // windows' way of looking (EnumVirtualComPorts unless a test lists its own).

@@ -198,7 +198,8 @@ bool WriteAll(TPortHandle handle, std::string_view bytes, bool* gone) {
   return true;
 }
 
-std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n) {
+std::size_t ReadTimed(TPortHandle handle, char* buffer, std::size_t n, bool* gone) {
+  if (gone != nullptr) *gone = false;
   if (n == 0) return 0;
   if (IsLoopbackHandle(handle)) return ReadLoopback(handle, buffer, n);
   // Far above any read the exchange makes; the timeouts count per byte.

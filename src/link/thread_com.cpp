@@ -92,7 +92,11 @@ void TThreadCom::Execute() {
 
 std::size_t TThreadCom::ReceiveAnswer(std::size_t firstRead) {
   char* const buffer = FBuffer.get();
-  std::size_t total = ReadTimed(FPort, buffer, std::min(firstRead, kBufferSize));
+  bool gone = false;
+  std::size_t total = ReadTimed(FPort, buffer, std::min(firstRead, kBufferSize), &gone);
+  // A line that reads as closed has lost its device (a pulled cable): the
+  // link learns it at once rather than after a timeout.
+  if (gone && total == 0) FPortLost.store(true);
   if (total == 0) return 0;
   // Anything but a frame start is line noise or a device out of step: the
   // whole answer is dropped, as if none had come.

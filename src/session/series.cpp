@@ -114,6 +114,12 @@ std::string SeriesShownValue(const std::string& text, const TSeriesNumber& numbe
   return digits;
 }
 
+std::string SeriesDeviceName(const TVersions& versions) {
+  const TEditorKind kind = ChooseEditor(versions.Hw, versions.Sw).Kind;
+  const std::string model = kind != TEditorKind::None ? EditorName(kind) : DeviceName(versions.Hw);
+  return model + " (" + versions.Hw + " / " + versions.Sw + ")";
+}
+
 TJournalEntry JournalEntryOf(const TSeriesDevice& device) {
   TJournalEntry entry;
   entry.Time = device.Time;
@@ -180,10 +186,11 @@ bool TSeries::Tick(const std::vector<std::string>& ports) {
   // A finished device unplugged: its port may bring the next one.
   std::erase_if(FFinished, [&](const std::string& port) { return !present(port); });
   if (FActive) {
-    FLink.Pump();
-    // The device went while it was being written (a write on the port
-    // failed) or, still silent, its port left the list.
-    if (FActive) FLink.CheckPort(ports);
+    // The device went while it was being written (the port failed) or,
+    // silent, its port left the list: what was under way ends as lost,
+    // before a timeout of the same exchange could say it went unanswered.
+    FLink.CheckPort(ports);
+    if (FActive) FLink.Pump();
     if (FActive && TClock::now() >= FDeadline) {
       // Nothing came in time: what was asked ends unanswered.
       for (const TStep step : {TStep::ConfigWrite, TStep::ConfigRead}) FLink.GiveUp(step);
@@ -232,13 +239,14 @@ void TSeries::DeviceReported(const TVersions& versions) {
       break;
     case TFileFit::BadFile:
     case TFileFit::OtherDevice:
-      Fail(kExitBadInput, std::string(kOtherDeviceText) + " (конфигурация: " +
-                              DeviceTitle(FPlan.Versions.Hw, FPlan.Versions.Sw) +
-                              ", прибор: " + DeviceTitle(versions.Hw, versions.Sw) + ")");
+      Fail(kExitBadInput, std::string(kOtherDeviceText) + " Шаблон: " +
+                              SeriesDeviceName(FPlan.Versions) +
+                              ", прибор: " + SeriesDeviceName(versions) + ".");
       return;
     case TFileFit::OtherFirmware:
-      Fail(kExitBadInput, std::string(kOtherFirmwareText) + " (конфигурация: " +
-                              FPlan.Versions.Sw + ", прибор: " + versions.Sw + ")");
+      Fail(kExitBadInput, std::string(kOtherFirmwareText) + ". Шаблон: " +
+                              SeriesDeviceName(FPlan.Versions) +
+                              ", прибор: " + SeriesDeviceName(versions) + ".");
       return;
   }
   // The link has sent the login as soon as the device answered.
@@ -263,10 +271,12 @@ void TSeries::StepEnded(const TOutcome& outcome, bool asked) {
       if (outcome.Unanswered()) return Fail(kExitNoDevice, FailureText(outcome));
       const std::optional<std::string> gid =
           outcome.Succeeded() ? GidOfReply(outcome.Value) : std::nullopt;
+      // A device this series has written is not written again when it is
+      // plugged back in; one that failed may be tried again that way.
       if (gid && !IsBlankGid(*gid)) {
         Active().Gid = *gid;
         for (const TSeriesDevice& earlier : FDevices)
-          if (&earlier != &Active() && earlier.Sent && earlier.Gid == *gid)
+          if (earlier.State == TSeriesDevice::TState::Written && earlier.Gid == *gid)
             return Fail(kExitBadInput, Replace(Replace(kWrittenBefore, "%1", *gid), "%2",
                                                std::to_string(earlier.Index)));
       }
@@ -309,7 +319,7 @@ void TSeries::BeginWrite() {
   const TVersions& versions = device.Versions;
   std::unique_ptr<IKXConfig> model = ModelForVersions(versions.Hw, versions.Sw);
   if (!model)
-    return Fail(kExitBadInput, "Нет редактора для прибора " + DeviceTitle(versions.Hw, versions.Sw));
+    return Fail(kExitBadInput, "Нет редактора для прибора " + SeriesDeviceName(versions) + ".");
   std::string text = FPlan.Template;
   std::string number;
   if (FPlan.Number) {

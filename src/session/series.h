@@ -79,6 +79,10 @@ struct TSeriesDevice {
   bool Sent = false;
 };
 
+// A device as the series names it: its editor's model and its versions,
+// "KX-44 (9.10 / 5.9)".
+std::string SeriesDeviceName(const TVersions& versions);
+
 // The device's line of the journal of writes.
 TJournalEntry JournalEntryOf(const TSeriesDevice& device);
 

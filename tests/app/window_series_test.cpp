@@ -191,7 +191,7 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   EXPECT_EQ(wrong->State, TSeriesDevice::TState::Failed);
   EXPECT_TRUE(wrong->Number.empty());
   EXPECT_NE(wrong->Message.find("для другого устройства"), std::string::npos) << wrong->Message;
-  EXPECT_NE(wrong->Message.find("KX-81"), std::string::npos) << wrong->Message;
+  EXPECT_NE(wrong->Message.find("прибор: KX-81 (7.5 / 2.4)"), std::string::npos) << wrong->Message;
   EXPECT_EQ(wrong->Exit, 4);
   for (const std::string& request : kx81.Requests())
     EXPECT_FALSE(request.starts_with("<config<")) << request;
@@ -209,6 +209,7 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   EXPECT_EQ(lost->State, TSeriesDevice::TState::Failed);
   EXPECT_EQ(lost->Number, "000108");
   EXPECT_EQ(lost->Exit, 3);
+  EXPECT_EQ(lost->Message, "Прибор отключён: Связь с прибором потеряна.");
   Picture("6-unplugged");
 
   // And the series goes on.
@@ -230,11 +231,10 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"000103", "ok"},      {"000101", "ok"}, {"000102", "ok"},
       {"000104", "ok"},      {"000105", "ok"}, {"000106", "ok"},
-      {"000107", "refused"}, {"000108", got.size() > 7 ? got[7].second : ""},
+      {"000107", "refused"}, {"000108", "lost"},
       {"000109", "ok"}};
   EXPECT_EQ(got, expected);
   ASSERT_EQ(writes.size(), 9u);
-  EXPECT_TRUE(writes[7].Outcome == "lost" || writes[7].Outcome == "no-answer") << writes[7].Outcome;
   EXPECT_EQ(writes[1].Gid, "030B00000001");
   EXPECT_EQ(writes[1].Hw + " " + writes[1].Sw, "9.10 5.9");
   EXPECT_NE(writes[1].Config.find("\"id\": \"000101\""), std::string::npos);
@@ -292,6 +292,36 @@ TEST_F(WindowSeriesTest, StoppedSeriesTakesNoDeviceAndAClosingWindowAsksBeforeBr
   EXPECT_FALSE(FDialog->isVisible());
   EXPECT_FALSE(FDialog->Series()->Busy());
   EXPECT_EQ(FDialog->Series()->Current()->State, TSeriesDevice::TState::Failed);
+}
+
+TEST_F(WindowSeriesTest, ADeviceWrittenIsNotWrittenAgainWhenPluggedBackInButAFailedOneIs) {
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx44_full.cfg"), "plan.cfg"));
+  FDialog->edtNumber->setText("000401");
+  FDialog->btnStart->click();
+  TSimOptions refusing = Kx44(2);
+  refusing.WriteError = "7";
+  const std::vector<TSimOptions> plugged = {Kx44(1), refusing, Kx44(1), Kx44(2)};
+  std::vector<const TSeriesDevice*> done;
+  for (std::size_t i = 0; i < plugged.size(); ++i) {
+    TSimDevice& device = Plug(plugged[i]);
+    done.push_back(Done(static_cast<int>(i) + 1));
+    ASSERT_NE(done.back(), nullptr);
+    if (i == 2) {
+      const std::vector<std::string> requests = device.Requests();
+      for (const std::string& r : requests) EXPECT_FALSE(r.starts_with("<config<#")) << r;
+    }
+    Unplug(device);
+  }
+  const std::vector<TSeriesDevice>& devices = FDialog->Series()->Devices();
+  EXPECT_EQ(devices[0].State, TSeriesDevice::TState::Written);
+  EXPECT_EQ(devices[1].State, TSeriesDevice::TState::Failed);
+  // The first device again: refused, no number spent.
+  EXPECT_EQ(devices[2].State, TSeriesDevice::TState::Failed);
+  EXPECT_NE(devices[2].Message.find("строка 1"), std::string::npos) << devices[2].Message;
+  EXPECT_TRUE(devices[2].Number.empty());
+  // The one that refused, tried again, is written with the next number.
+  EXPECT_EQ(devices[3].State, TSeriesDevice::TState::Written) << devices[3].Message;
+  EXPECT_EQ(devices[3].Number, "000403");
 }
 
 TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {

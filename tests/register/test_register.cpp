@@ -186,6 +186,20 @@ TEST_P(RegisterTest, FiltersKeepTheNewestFirst) {
   EXPECT_THROW(FRegister->List({.Since = "14.12.2026"}), TRegisterError);
 }
 
+TEST_P(RegisterTest, ObjectsWrittenAreThoseEveryWriteCarriedWhateverItsOutcome) {
+  AddAll({
+      Record("2026-12-10T08:00:00Z", "KX-41", "2.5", "", "000101", "write"),
+      Record("2026-12-10T08:01:00Z", "KX-41", "2.5", "", "000102", "write", "refused"),
+      Record("2026-12-10T08:02:00Z", "KX-41", "2.5", "", "000108", "write", "lost"),
+      Record("2026-12-10T08:03:00Z", "KX-41", "2.5", "", "000101", "write"),  // again
+      Record("2026-12-10T08:04:00Z", "KX-41", "2.5", "", "000103", "read"),
+      Record("2026-12-10T08:05:00Z", "KX-41", "2.5", "", "", "write"),
+  });
+  std::vector<std::string> objects = FRegister->ObjectsWritten();
+  std::sort(objects.begin(), objects.end());
+  EXPECT_EQ(objects, (std::vector<std::string>{"000101", "000102", "000108"}));
+}
+
 TEST_P(RegisterTest, FindTakesAUniquePrefix) {
   auto first = Record("2026-12-14T04:31:07Z", "KX-41", "2.6", "", "1");
   auto second = first;
