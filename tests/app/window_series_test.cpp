@@ -22,6 +22,7 @@
 #include "app/window_register.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
+#include "sim_window.h"
 #include "register/local_register.h"
 #include "session/series.h"
 #include "sim/sim_device.h"
@@ -338,6 +339,30 @@ TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {
   FDialog->btnStart->click();
   EXPECT_EQ(FDialog->Series(), nullptr);
   EXPECT_FALSE(FPrompts.Texts("error").empty());
+}
+
+class WindowSeriesButtonTest : public TSimWindowTest {};
+
+TEST_F(WindowSeriesButtonTest, ClosesTheConnectionAndOffersTheEditorsConfigurationAsTemplate) {
+  Start(Kx44(1));
+  ConnectAndLogIn();
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->Config() != nullptr; }));
+  bool opened = false;
+  FPrompts.OnExec = [&](QDialog& dialog) {
+    auto& series = dynamic_cast<TfrmSeries&>(dialog);
+    opened = true;
+    // The series opens each port itself: the window's connection is closed.
+    EXPECT_FALSE(FWindow->IsSerialOpen());
+    EXPECT_TRUE(series.lblTemplate->text().startsWith(U("конфигурация в редакторе")));
+    EXPECT_EQ(series.edtNumber->text().toStdString(), "123456");  // the device's own
+    EXPECT_TRUE(series.btnStart->isEnabled());
+    return int(QDialog::Rejected);
+  };
+  FWindow->btnSeries->click();
+  EXPECT_TRUE(opened);
+  // A demonstration has one simulated device: no series is offered.
+  FWindow->SetDemo("KX-44", FSim->Path());
+  EXPECT_TRUE(FWindow->btnSeries->isHidden());
 }
 
 #ifndef _WIN32
