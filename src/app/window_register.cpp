@@ -114,21 +114,37 @@ void TWindowRecords::OperationEnded(const TOperationReport& report) {
   StartPush();
 }
 
-std::set<std::string> TWindowRecords::ObjectsWritten(QString& problem) {
+namespace {
+
+// What the recorder's `ask` finds; `problem` says what could not be looked at.
+std::set<std::string> Known(TRegisterRecorder* recorder, const QString& openProblem,
+                            std::set<std::string> (TRegisterRecorder::*ask)(std::string*),
+                            QString& problem) {
   problem.clear();
-  if (!FState->Recorder) {
-    problem = FState->OpenProblem;
+  if (recorder == nullptr) {
+    problem = openProblem;
     return {};
   }
   std::string shared;
   try {
-    std::set<std::string> objects = FState->Recorder->ObjectsWritten(&shared);
+    std::set<std::string> known = (recorder->*ask)(&shared);
     problem = U(shared);
-    return objects;
+    return known;
   } catch (const std::exception& e) {
     problem = U(e.what());
     return {};
   }
+}
+
+}  // namespace
+
+std::set<std::string> TWindowRecords::ObjectsWritten(QString& problem) {
+  return Known(FState->Recorder.get(), FState->OpenProblem, &TRegisterRecorder::ObjectsWritten,
+               problem);
+}
+
+std::set<std::string> TWindowRecords::GidsKnown(QString& problem) {
+  return Known(FState->Recorder.get(), FState->OpenProblem, &TRegisterRecorder::GidsKnown, problem);
 }
 
 void TWindowRecords::StartPush() {

@@ -45,6 +45,8 @@ class TWindowRecords : public QObject, public IOperationRecorder {
   // team's shared register when it answers; `problem` says what could not be
   // looked at (empty when nothing was missed).
   std::set<std::string> ObjectsWritten(QString& problem);
+  // Every GID the register's records name, likewise.
+  std::set<std::string> GidsKnown(QString& problem);
 
   // The register's records, the device's (by its GID, else its object
   // number) first; the settings can be changed from there. Returns what the

@@ -19,6 +19,11 @@ std::set<std::string> TWindowRecords::ObjectsWritten(QString& problem) {
   return {};
 }
 
+std::set<std::string> TWindowRecords::GidsKnown(QString& problem) {
+  problem.clear();
+  return {};
+}
+
 QString TWindowRecords::Note() const {
   return {};
 }

@@ -259,7 +259,15 @@ std::vector<TCensusRow> TLocalRegister::Census() {
 }
 
 std::vector<std::string> TLocalRegister::ObjectsWritten() {
-  TStatement select(FDb, kObjectsWrittenSql);
+  return Texts(kObjectsWrittenSql);
+}
+
+std::vector<std::string> TLocalRegister::GidsKnown() {
+  return Texts(kGidsKnownSql);
+}
+
+std::vector<std::string> TLocalRegister::Texts(const char* sql) {
+  TStatement select(FDb, sql);
   if (select.Prepared() != SQLITE_OK) Fail(select.Prepared(), "чтение");
   std::vector<std::string> objects;
   int rc;

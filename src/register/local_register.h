@@ -26,6 +26,7 @@ class TLocalRegister : public IRegister {
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;
   std::vector<std::string> ObjectsWritten() override;
+  std::vector<std::string> GidsKnown() override;
 
   // Records not yet in the shared register, oldest first, at most `limit`.
   std::vector<TRegisterRecord> Unpushed(
@@ -35,6 +36,8 @@ class TLocalRegister : public IRegister {
   const std::string& Path() const { return FPath; }
 
  private:
+  // The first column of every row `sql` selects.
+  std::vector<std::string> Texts(const char* sql);
   void Exec(const char* sql);
   std::vector<TRegisterRecord> Select(const struct TRegisterQuery& query);
   void UseWal();

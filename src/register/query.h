@@ -32,6 +32,8 @@ std::string RegisterFindAmbiguousText(const std::string& idPrefix);
 extern const char* const kCensusSql;
 // The object numbers of write records.
 extern const char* const kObjectsWrittenSql;
+// The GIDs records name.
+extern const char* const kGidsKnownSql;
 // Orders census rows by model, then firmware, byte for byte on both engines.
 void SortCensus(std::vector<TCensusRow>& rows);
 

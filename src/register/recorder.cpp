@@ -167,19 +167,28 @@ void TRegisterRecorder::OperationEnded(const TOperationReport& report) {
 }
 
 std::set<std::string> TRegisterRecorder::ObjectsWritten(std::string* sharedProblem) {
-  const std::vector<std::string> local = FLocal->ObjectsWritten();
-  std::set<std::string> objects(local.begin(), local.end());
+  return Known(&IRegister::ObjectsWritten, sharedProblem);
+}
+
+std::set<std::string> TRegisterRecorder::GidsKnown(std::string* sharedProblem) {
+  return Known(&IRegister::GidsKnown, sharedProblem);
+}
+
+std::set<std::string> TRegisterRecorder::Known(std::vector<std::string> (IRegister::*ask)(),
+                                               std::string* sharedProblem) {
+  const std::vector<std::string> local = (*FLocal.*ask)();
+  std::set<std::string> known(local.begin(), local.end());
   if (sharedProblem) sharedProblem->clear();
-  if (FSharedUrl.empty()) return objects;
+  if (FSharedUrl.empty()) return known;
   try {
     if (!FShared) FShared = std::make_unique<TSharedRegister>(FSharedUrl);
-    const std::vector<std::string> shared = FShared->ObjectsWritten();
-    objects.insert(shared.begin(), shared.end());
+    const std::vector<std::string> shared = (*FShared.*ask)();
+    known.insert(shared.begin(), shared.end());
   } catch (const std::exception& e) {
     FShared.reset();
     if (sharedProblem) *sharedProblem = e.what();
   }
-  return objects;
+  return known;
 }
 
 bool TRegisterRecorder::Push() {

@@ -68,6 +68,8 @@ class TRegisterRecorder : public IOperationRecorder {
   // register's could not be added, else empty. Raises TRegisterError when
   // this computer's register cannot be read.
   std::set<std::string> ObjectsWritten(std::string* sharedProblem = nullptr);
+  // Every GID a record names, here and in the shared register, likewise.
+  std::set<std::string> GidsKnown(std::string* sharedProblem = nullptr);
 
   // Why a record could not be kept, or the shared register refused records
   // for a reason other than being out of reach; empty while all is well.
@@ -80,6 +82,9 @@ class TRegisterRecorder : public IOperationRecorder {
   const std::string& LocalPath() const { return FLocal->Path(); }
 
  private:
+  // What `ask` finds in this computer's register and the shared one.
+  std::set<std::string> Known(std::vector<std::string> (IRegister::*ask)(),
+                              std::string* sharedProblem);
   std::unique_ptr<TLocalRegister> FLocal;
   std::string FSharedUrl;
   std::unique_ptr<IRegister> FShared;

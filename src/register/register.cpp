@@ -152,6 +152,8 @@ std::string RegisterFindAmbiguousText(const std::string& idPrefix) {
 const char* const kObjectsWrittenSql =
     "SELECT DISTINCT object FROM records WHERE operation = 'write' AND object <> ''";
 
+const char* const kGidsKnownSql = "SELECT DISTINCT gid FROM records WHERE gid <> ''";
+
 const char* const kCensusSql =
     "SELECT model, sw,"
     " SUM(CASE WHEN device IS NULL THEN 0 ELSE 1 END),"

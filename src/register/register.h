@@ -84,6 +84,8 @@ class IRegister {
   // Every object number a write carried to a device, whatever its outcome
   // (a series never gives one twice).
   virtual std::vector<std::string> ObjectsWritten() = 0;
+  // Every GID a record names (a series gives none of them to another device).
+  virtual std::vector<std::string> GidsKnown() = 0;
 };
 
 std::string NewRecordId();

@@ -207,7 +207,15 @@ std::vector<TCensusRow> TSharedRegister::Census() {
 }
 
 std::vector<std::string> TSharedRegister::ObjectsWritten() {
-  TResult result(Run({kObjectsWrittenSql, {}}));
+  return Texts(kObjectsWrittenSql);
+}
+
+std::vector<std::string> TSharedRegister::GidsKnown() {
+  return Texts(kGidsKnownSql);
+}
+
+std::vector<std::string> TSharedRegister::Texts(const char* sql) {
+  TResult result(Run({sql, {}}));
   std::vector<std::string> objects;
   for (int row = 0; row < PQntuples(result.get()); ++row)
     objects.emplace_back(PQgetvalue(result.get(), row, 0));

@@ -26,8 +26,11 @@ class TSharedRegister : public IRegister {
   TRegisterRecord Find(const std::string& idPrefix) override;
   std::vector<TCensusRow> Census() override;
   std::vector<std::string> ObjectsWritten() override;
+  std::vector<std::string> GidsKnown() override;
 
  private:
+  // The first column of every row `sql` selects.
+  std::vector<std::string> Texts(const char* sql);
   void Connect();
   void Migrate();
   // Runs one statement, reconnecting first when the last connection was lost.

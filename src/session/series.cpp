@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "editors/editor_select.h"
 #include "editors/file_json.h"
 #include "editors/model_card.h"
+#include "link/codec.h"
 #include "session/device_session.h"
 #include "session/exit_codes.h"
 #include "session/outcome.h"
@@ -23,6 +25,9 @@ namespace {
 constexpr const char* kAnswering = "Ожидание ответа прибора";
 constexpr const char* kLoggingIn = "Вход в прибор";
 constexpr const char* kReadingGid = "Чтение GID";
+constexpr const char* kWritingGid = "Запись GID";
+constexpr const char* kGidsRunOut = "GID для серии кончились: начните с другого.";
+constexpr const char* kGidNotKept = "Прибор не сохранил GID: записан %1, прочитан %2.";
 constexpr const char* kWriting = "Запись конфигурации";
 constexpr const char* kVerifying = "Проверка записанного";
 constexpr const char* kPortNotOpened = "Порт не открывается: ";
@@ -120,6 +125,16 @@ std::string SeriesDeviceName(const TVersions& versions) {
   return model + " (" + versions.Hw + " / " + versions.Sw + ")";
 }
 
+bool IsSeriesGid(const std::string& hex) {
+  return hex.size() == 12 && IsSeriesNumber(hex, TSeriesNumber{{}, true}) && !IsBlankGid(hex);
+}
+
+std::string UnusedSeriesGid(std::string hex, const std::set<std::string>& used) {
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (IsSeriesGid(hex) && used.contains(hex)) hex = NextSeriesNumber(hex, TSeriesNumber{{}, true});
+  return IsSeriesGid(hex) ? hex : std::string();
+}
+
 TJournalEntry JournalEntryOf(const TSeriesDevice& device) {
   TJournalEntry entry;
   entry.Time = device.Time;
@@ -137,9 +152,10 @@ TJournalEntry JournalEntryOf(const TSeriesDevice& device) {
   return entry;
 }
 
-TSeries::TSeries(TSeriesPlan plan, std::set<std::string> used)
-    : FPlan(std::move(plan)), FUsed(std::move(used)) {
+TSeries::TSeries(TSeriesPlan plan, std::set<std::string> used, std::set<std::string> gids)
+    : FPlan(std::move(plan)), FUsed(std::move(used)), FGids(std::move(gids)) {
   if (FPlan.Number) FNext = Unused(FPlan.First);
+  if (!FPlan.FirstGid.empty()) FNextGid = UnusedSeriesGid(FPlan.FirstGid, FGids);
 }
 
 TSeries::~TSeries() {
@@ -265,6 +281,14 @@ void TSeries::StepEnded(const TOutcome& outcome, bool asked) {
       }
       return BeginWrite();
     case TStep::GidRead: {
+      if (FStage == TStage::GidCheck) {
+        const std::optional<std::string> held =
+            outcome.Succeeded() ? GidOfReply(outcome.Value) : std::nullopt;
+        if (held && *held == Active().Gid) return BeginWrite();
+        if (!outcome.Succeeded()) return Fail(failure, FailureText(outcome));
+        return Fail(kExitRefused, Replace(Replace(kGidNotKept, "%1", Active().Gid), "%2",
+                                          held ? *held : std::string("?")));
+      }
       if (FStage != TStage::Gid) return;
       // A device that does not give its GID is still written; only one
       // that has fallen silent ends here.
@@ -279,9 +303,18 @@ void TSeries::StepEnded(const TOutcome& outcome, bool asked) {
           if (earlier.State == TSeriesDevice::TState::Written && earlier.Gid == *gid)
             return Fail(kExitBadInput, Replace(Replace(kWrittenBefore, "%1", *gid), "%2",
                                                std::to_string(earlier.Index)));
+        return BeginWrite();
       }
+      // A device without a GID gets the next one when the series gives them.
+      if (gid && !FPlan.FirstGid.empty()) return BeginGid();
       return BeginWrite();
     }
+    case TStep::GidWrite:
+      if (FStage != TStage::GidWrite) return;
+      if (!outcome.Succeeded()) return Fail(failure, FailureText(outcome));
+      // Read back: the records from here on name the device by it.
+      if (!FLink.ReadGid()) return Fail(kExitNoDevice, kNoAnswerText);
+      return Expect(TStage::GidCheck, TDeviceSession::kCommandWait, kReadingGid);
     case TStep::ConfigWrite:
       if (FStage != TStage::Write) return;
       if (!outcome.Succeeded()) return Fail(failure, FailureText(outcome));
@@ -312,6 +345,17 @@ void TSeries::StepEnded(const TOutcome& outcome, bool asked) {
     default:
       return;
   }
+}
+
+void TSeries::BeginGid() {
+  const std::string gid = FNextGid;
+  if (gid.empty()) return Fail(kExitBadInput, kGidsRunOut);
+  if (!FLink.WriteGid(HexDecode(gid))) return Fail(kExitNoDevice, kNoAnswerText);
+  // Spent once sent, as a number is.
+  Active().Gid = gid;
+  FGids.insert(gid);
+  FNextGid = UnusedSeriesGid(NextSeriesNumber(gid, TSeriesNumber{{}, true}), FGids);
+  Expect(TStage::GidWrite, TDeviceSession::kCommandWait, kWritingGid);
 }
 
 void TSeries::BeginWrite() {

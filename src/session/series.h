@@ -49,6 +49,12 @@ std::string UnusedSeriesNumber(std::string shown, const TSeriesNumber& number,
 // number.
 std::string SeriesShownValue(const std::string& text, const TSeriesNumber& number);
 
+// Whether `hex` is a GID a series can give: 12 hexadecimal digits, not all zero.
+bool IsSeriesGid(const std::string& hex);
+// `hex`, or the first GID after it not in `used` (upper case); empty when
+// they run out.
+std::string UnusedSeriesGid(std::string hex, const std::set<std::string>& used);
+
 struct TSeriesPlan {
   std::string Template;  // a configuration file's text
   TVersions Versions;    // the versions it is made for
@@ -57,6 +63,9 @@ struct TSeriesPlan {
   std::optional<TSeriesNumber> Number;
   std::string First;
   std::string Password;  // the access password to log in with (Windows-1251)
+  // The first GID to give a device that has none yet (IsSeriesGid); empty:
+  // GIDs are left as they are. A device that has a GID keeps it.
+  std::string FirstGid;
 };
 
 // One device of the series, as its list shows it.
@@ -93,8 +102,8 @@ class TSeries : private ILinkEvents {
   static constexpr std::chrono::milliseconds kAnswerWait{10000};
 
   // `used`: numbers (as the register keeps them, SeriesFileValue) no device
-  // may be given again.
-  TSeries(TSeriesPlan plan, std::set<std::string> used);
+  // may be given again; `gids`: GIDs known to belong to devices already.
+  TSeries(TSeriesPlan plan, std::set<std::string> used, std::set<std::string> gids = {});
   ~TSeries() override;
   TSeries(const TSeries&) = delete;
   TSeries& operator=(const TSeries&) = delete;
@@ -124,6 +133,8 @@ class TSeries : private ILinkEvents {
   std::string NextNumber() const;
   // Counting goes on from `shown` (IsSeriesNumber); false when it is no number.
   bool SetNext(const std::string& shown);
+  // The GID the next device without one gets; empty when none are given.
+  const std::string& NextGid() const { return FNextGid; }
 
   const TSeriesPlan& Plan() const { return FPlan; }
   const std::vector<TSeriesDevice>& Devices() const { return FDevices; }
@@ -135,10 +146,12 @@ class TSeries : private ILinkEvents {
   const std::set<std::string>& Finished() const { return FFinished; }
 
  private:
-  enum class TStage : std::uint8_t { Answer, Login, Gid, Write, Verify };
+  enum class TStage : std::uint8_t { Answer, Login, Gid, GidWrite, GidCheck, Write, Verify };
 
   void Start(const std::string& port);
   void BeginWrite();
+  // Gives the device the next GID, then reads it back.
+  void BeginGid();
   void Finish(TSeriesDevice::TState state, int exit, const std::string& message);
   void Fail(int exit, const std::string& message) { Finish(TSeriesDevice::TState::Failed, exit, message); }
   void Expect(TStage stage, std::chrono::milliseconds wait, const char* doing);
@@ -154,6 +167,8 @@ class TSeries : private ILinkEvents {
   TSeriesPlan FPlan;
   std::set<std::string> FUsed;
   std::string FNext;
+  std::set<std::string> FGids;
+  std::string FNextGid;
   TDeviceLink FLink{*this, TDeviceLink::TMode::Wait};
   TExchangeLog* FLog = nullptr;
   TThreadCom::TOnEntry FWake;
