@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -115,6 +116,12 @@ const char* const SameAsEditor = "Конфигурация из реестра �
 const char* const OnlyHiddenDiffer = kOnlyHiddenDifferText;
 const char* const OtherEditor = "Конфигурация из реестра сделана для другого прибора или версии ПО.";
 const char* const WriteFromRegister = "Записать конфигурацию из реестра в прибор?";
+// Offered after NoCable: the program can be tried without a device.
+const char* const DemoModel = "KX-81";
+const char* const DemoOfferCaption = "Демонстрация";
+const char* const DemoOffer =
+    "Прибор не найден. Открыть демонстрацию без прибора в отдельном окне?";
+const char* const DemoNotStarted = "Не удалось запустить демонстрацию.";
 }  // namespace txt
 
 // Qt's rich text has no "page-break-inside: avoid": a group (its headings and
@@ -363,6 +370,10 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   FPrompts = prompts;
   if (!FPortLister) FPortLister = [] { return EnumVirtualComPorts(); };
   if (!FEditorFactory) FEditorFactory = CreateEditorFrame;
+  FDemoStarter = [] {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   {"--demo", txt::DemoModel});
+  };
   FConverterDir = QCoreApplication::applicationDirPath();
 
   BuildControls();
@@ -608,6 +619,8 @@ void TfrmMain::btnConnectClick() {
     btnConnect->setChecked(false);
     TTickPause pause(*this);
     FPrompts->Error(U(txt::ErrorCaption), U(txt::NoCable));
+    if (FPrompts->Confirm(U(txt::DemoOfferCaption), U(txt::DemoOffer)) && !FDemoStarter())
+      FPrompts->Error(U(txt::ErrorCaption), U(txt::DemoNotStarted));
     return;
   }
   pmSerialPort->clear();
