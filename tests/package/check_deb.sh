@@ -106,6 +106,11 @@ check "copyright is machine-readable and names our licence" \
     grep -q "^License: Expat" "$1"' _ "$doc/copyright"
 check "the changelog's newest entry is version $version" \
   bash -c 'zcat "$1" | head -1 | grep -qF "tunewell ($2) "' _ "$doc/changelog.gz" "$version"
+# One contact: the control file's maintainer signs the changelog's entries.
+maintainer=$(field Maintainer)
+check "the maintainer ($maintainer) signs the changelog" \
+  bash -c 'zcat "$1" | grep -qF " -- $2  "' _ "$doc/changelog.gz" "$maintainer"
+check "the package names its Homepage" bash -c '[[ "$1" == https://* ]]' _ "$(field Homepage)"
 # The programs are hardened as dpkg-buildflags asks: full RELRO, immediate
 # binding, position independent, stack protector and fortified calls.
 for program in tunewell tunewell-cli kxsim; do
