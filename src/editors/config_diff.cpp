@@ -132,7 +132,8 @@ void Labelled(const TCaptionTable& captions, const TShown& shown, const std::str
     for (std::size_t i = 0; i < 3; ++i) {
       if ((a && b && left.*members[i] == right.*members[i]) || !shown(parts[i]->Key)) continue;
       const TJson l = left.*members[i], r = right.*members[i];
-      lines.push_back(Line(Where(captions, *parts[i]), *parts[i], a ? &l : nullptr, b ? &r : nullptr));
+      lines.push_back(
+          Line(Where(captions, *parts[i]), *parts[i], a ? &l : nullptr, b ? &r : nullptr));
     }
     return;
   }
