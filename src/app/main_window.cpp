@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -112,6 +113,12 @@ const char* const SameAsEditor = "Конфигурация из реестра �
 const char* const OnlyHiddenDiffer = kOnlyHiddenDifferText;
 const char* const OtherEditor = "Конфигурация из реестра сделана для другого прибора или версии ПО.";
 const char* const WriteFromRegister = "Записать конфигурацию из реестра в прибор?";
+// Offered after NoCable: the program can be tried without a device.
+const char* const DemoModel = "KX-81";
+const char* const DemoOfferCaption = "Демонстрация";
+const char* const DemoOffer =
+    "Прибор не найден. Открыть демонстрацию без прибора в отдельном окне?";
+const char* const DemoNotStarted = "Не удалось запустить демонстрацию.";
 }  // namespace txt
 
 constexpr int kStatusHeight = 22;
@@ -277,6 +284,10 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   FPrompts = prompts;
   if (!FPortLister) FPortLister = [] { return EnumVirtualComPorts(); };
   if (!FEditorFactory) FEditorFactory = CreateEditorFrame;
+  FDemoStarter = [] {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   {"--demo", txt::DemoModel});
+  };
   FConverterDir = QCoreApplication::applicationDirPath();
 
   BuildControls();
@@ -524,6 +535,8 @@ void TfrmMain::btnConnectClick() {
     btnConnect->setChecked(false);
     TTickPause pause(*this);
     FPrompts->Error(U(txt::ErrorCaption), U(txt::NoCable));
+    if (FPrompts->Confirm(U(txt::DemoOfferCaption), U(txt::DemoOffer)) && !FDemoStarter())
+      FPrompts->Error(U(txt::ErrorCaption), U(txt::DemoNotStarted));
     return;
   }
   pmSerialPort->clear();

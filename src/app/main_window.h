@@ -109,6 +109,9 @@ class TfrmMain : public QWidget, private ILinkEvents {
   // device is involved. Nothing of it goes into the register.
   void SetDemo(const QString& model, const std::string& port);
   bool IsDemo() const { return !FDemoPort.empty(); }
+  // What "Да" to the demonstration offered when no device is found runs;
+  // false when it could not start. Default: this program with --demo, detached.
+  void SetDemoStarter(std::function<bool()> starter) { FDemoStarter = std::move(starter); }
 
   // One reply of the exchange thread, as the timer tick hands it on.
   void DispatchReply(const std::string& reply);
@@ -229,6 +232,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   TExchangeLog* FLog = nullptr;
   TWindowRecords* FRecords = nullptr;  // a child of the window
   std::string FDemoPort;
+  std::function<bool()> FDemoStarter;
   QLabel* FDemoBanner = nullptr;
   bool FSaveTinted = false;
   int FTickPauses = 0;  // handlers under way that hold the ticks off

@@ -43,6 +43,9 @@ constexpr const char* kVerified = kVerifiedText;
 constexpr const char* kNotVerified =
     "Проверка не пройдена: прибор хранит не то, что записано (отличия выше).";
 constexpr const char* kOnlyHiddenDiffer = kOnlyHiddenDifferText;
+// Follows kNoCable when a device command found no port to take.
+constexpr const char* kNamePortHint =
+    "Укажите порт прибора ключом -p ПОРТ; какие порты видны, выводит tunewell-cli ports.";
 constexpr const char* kStdinUnreadable = "Не удалось прочитать stdin.";
 constexpr const char* kStdinName = "stdin";
 constexpr const char* kFirmwareCancelled = "Смена прошивки отменена.";
@@ -94,7 +97,7 @@ std::string ChoosePort(const TContext& c) {
   if (c.Options.Port) return *c.Options.Port;
   // As the connect button does: one port is taken at once.
   const std::vector<std::string> ports = EnumVirtualComPorts();
-  if (ports.empty()) throw TCliFailure(kExitNoDevice, kNoCable);
+  if (ports.empty()) throw TCliFailure(kExitNoDevice, std::string(kNoCable) + "\n" + kNamePortHint);
   if (ports.size() > 1) {
     std::string names;
     for (const std::string& p : ports) names += (names.empty() ? "" : ", ") + p;

@@ -89,19 +89,34 @@ struct TShown {
   bool operator()(std::string_view key) const { return A.Shows(key) || B.Shows(key); }
 };
 
+constexpr const char* kEmptyShown = "(пусто)";
+constexpr const char* kSecretChanged = "изменён";
+
+// A side of a difference: an empty text would leave nothing before the arrow.
+std::string Side(std::string text) {
+  return text.empty() ? kEmptyShown : text;
+}
+
+// "Where: A → B"; a secret both sides hold is only said to have changed, since
+// its masks would look the same.
+std::string Line(const std::string& where, const TCaption& c, const TJson* a, const TJson* b) {
+  if (c.Secret && a != nullptr && b != nullptr) return where + ": " + kSecretChanged;
+  return where + ": " + Side(ShownValue(c, a)) + kArrow + Side(ShownValue(c, b));
+}
+
 // The lines of one difference; none for a field neither side's editor shows.
 void Labelled(const TCaptionTable& captions, const TShown& shown, const std::string& path,
               const TJson* a, const TJson* b, std::vector<std::string>& lines) {
   if (!shown(path)) return;
   if (const TCaption* c = FindCaption(captions, path)) {
-    lines.push_back(Where(captions, *c) + ": " + ShownValue(*c, a) + kArrow + ShownValue(*c, b));
+    lines.push_back(Line(Where(captions, *c), *c, a, b));
     return;
   }
   if (const auto row = EventRowOf(path); row && captions.Events != nullptr) {
     const auto events = captions.Events();
     if (const TCaption* c = FindCaption(captions, kEventCodesKey); c && *row < events.size()) {
-      lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + ShownCode(a) +
-                      kArrow + ShownCode(b));
+      lines.push_back(std::string(c->Page) + kSep + events[*row].Name + ": " + Side(ShownCode(a)) +
+                      kArrow + Side(ShownCode(b)));
       return;
     }
   }
@@ -117,12 +132,12 @@ void Labelled(const TCaptionTable& captions, const TShown& shown, const std::str
     for (std::size_t i = 0; i < 3; ++i) {
       if ((a && b && left.*members[i] == right.*members[i]) || !shown(parts[i]->Key)) continue;
       const TJson l = left.*members[i], r = right.*members[i];
-      lines.push_back(Where(captions, *parts[i]) + ": " + ShownValue(*parts[i], a ? &l : nullptr) +
-                      kArrow + ShownValue(*parts[i], b ? &r : nullptr));
+      lines.push_back(
+          Line(Where(captions, *parts[i]), *parts[i], a ? &l : nullptr, b ? &r : nullptr));
     }
     return;
   }
-  lines.push_back(path + ": " + PlainValue(a) + kArrow + PlainValue(b));
+  lines.push_back(path + ": " + Side(PlainValue(a)) + kArrow + Side(PlainValue(b)));
 }
 
 }  // namespace

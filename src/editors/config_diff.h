@@ -26,7 +26,9 @@ inline constexpr char kOnlyHiddenDifferText[] =
 // The same differences in the words of the editor's pages: one line per
 // difference, "Page › Group › Caption: A → B", with values as the editor
 // shows them (entry texts, "да"/"нет", event codes under their names, the
-// APN's three parts apart, secrets as "••••"). Only what the window shows
+// APN's three parts apart, an empty text as "(пусто)"). A secret is never
+// shown: a changed one reads "Caption: изменён" (one side missing: "••••"
+// against "(нет)"). Only what the window shows
 // counts: a field neither side's editor (`editorA`, `editorB`, loaded with
 // the two configurations) shows now is left out, by IKXConfig::Shows, as the
 // pages and the printed sheet leave it out. A member the catalogue does not

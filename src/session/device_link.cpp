@@ -46,7 +46,8 @@ const char* OperationName(TOperation operation) {
 
 std::optional<std::string> KeyOfFrame(std::string_view frame) {
   constexpr std::size_t kKeyBytes = 6;
-  const std::string label = "<" + std::string(kKeyFrame) + ">";
+  std::string label = "<";  // appended: see DataOfRequest (-Wrestrict)
+  label.append(kKeyFrame).append(">");
   if (!frame.starts_with(label) || frame.size() < label.size() + kKeyBytes) return std::nullopt;
   return HexEncode(frame.substr(label.size(), kKeyBytes));
 }

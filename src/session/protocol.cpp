@@ -25,7 +25,10 @@ std::string ConfigWriteRequest(std::string_view image) {
 }
 
 std::string DataOfRequest(std::string_view frame, std::string_view command) {
-  const std::string head = "<" + std::string(command) + "<#";
+  // Appended rather than "<" + a temporary, which GCC 12 at -O2 takes for an
+  // overlapping copy (-Wrestrict).
+  std::string head = "<";
+  head.append(command).append("<#");
   if (!frame.starts_with(head) || !frame.ends_with(">>")) return {};
   std::string_view rest = frame.substr(head.size(), frame.size() - head.size() - 2);
   if (rest.empty()) return {};

@@ -108,7 +108,11 @@ TWriteJournal::~TWriteJournal() {
 }
 
 bool TWriteJournal::Append(const TJournalEntry& entry) {
-  return WriteWhole((FBreakFirst ? "\n" : "") + JournalLine(entry));
+  // Appended to a named string rather than "literal" + temporary, which GCC 12
+  // at -O2 takes for an overlapping copy (-Wrestrict).
+  std::string text = FBreakFirst ? "\n" : "";
+  text += JournalLine(entry);
+  return WriteWhole(text);
 }
 
 bool TWriteJournal::WriteWhole(const std::string& text) {

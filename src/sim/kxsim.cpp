@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
 #include "editors/kx_config.h"
+#include "editors/model_cards.h"
 #include "link/codec.h"
 #include "link/system_error.h"
 #include "sim/sim_device.h"
@@ -83,8 +85,34 @@ constexpr const char* kUsage =
   std::exit(2);
 }
 
+// Which versions make which model, from the editors' own selection: one line
+// per model with the versions of each of its editor variants, firmware
+// versions of one hardware together.
+std::string ModelsHelp() {
+  std::string text =
+      "\nМодели и версии, с которыми имитатор отвечает как прибор этой модели\n"
+      "(по версии ПО на вариант редактора):\n";
+  for (const TCardLine& line : ModelCards()) {
+    std::string row = EditorName(line.Kind);
+    row.resize(std::max<std::size_t>(row.size(), 7), ' ');
+    std::string hw;
+    for (const TEditorVariant& v : EditorVariants()) {
+      if (v.Choice.Kind != line.Kind) continue;
+      if (v.Versions.Hw == hw) {
+        row += ", " + v.Versions.Sw;
+        continue;
+      }
+      if (!hw.empty()) row += "; ";
+      hw = v.Versions.Hw;
+      row += "--hw " + hw + " --sw " + v.Versions.Sw;
+    }
+    text += "  " + row + "\n";
+  }
+  return text;
+}
+
 [[noreturn]] void Usage() {
-  std::cout << kUsage << std::flush;
+  std::cout << kUsage << ModelsHelp() << std::flush;
   std::exit(0);
 }
 

@@ -241,8 +241,13 @@ struct TSimDevice::TImpl {
   // (the image, or "ok") has gone out whole; null for anything else.
   // Called with FMutex held.
   std::size_t* Confirms(const std::string& frame, const std::string& response) {
-    const std::string read = "<" + std::string(kConfigCommand) + "<" + std::string(kAskArgument);
-    const std::string write = "<" + std::string(kConfigCommand) + "<#";
+    // Built by appending: "<" + a temporary makes GCC 12 at -O2 warn of an
+    // overlapping copy (-Wrestrict) that cannot happen.
+    std::string write = "<";
+    write.append(kConfigCommand).append("<");
+    std::string read = write;
+    read += kAskArgument;
+    write += '#';
     if (frame.starts_with(read) && response.starts_with(write)) return &FConfirmedReads;
     if (frame.starts_with(write) && response == kOk) return &FConfirmedWrites;
     return nullptr;

@@ -237,12 +237,31 @@ TEST_F(WindowSimTest, ClosingWithUnsavedChangesAsksBothQuestions) {
 TEST_F(WindowSimTest, ThePortMenuOffersNoneOneOrSeveralPorts) {
   Start();
   FPorts.clear();
+  int demosStarted = 0;
+  bool demoStarts = true;
+  FWindow->SetDemoStarter([&] { return ++demosStarted, demoStarts; });
   FWindow->btnConnect->click();
-  ASSERT_EQ(FPrompts.Boxes.size(), 1u);
+  // The box as it always was, then the offer of a demonstration ("Нет").
+  ASSERT_EQ(FPrompts.Boxes.size(), 2u);
   EXPECT_EQ(FPrompts.Boxes[0].Kind, "error");
   EXPECT_EQ(FPrompts.Boxes[0].Caption, "Error");
   EXPECT_EQ(FPrompts.Boxes[0].Text, U("Кабель не подключен!"));
+  EXPECT_EQ(FPrompts.Boxes[1].Kind, "confirm");
+  EXPECT_TRUE(FPrompts.Boxes[1].Text.contains(U("демонстрацию без прибора")));
+  EXPECT_EQ(demosStarted, 0);
   EXPECT_FALSE(FWindow->btnConnect->isChecked());
+  EXPECT_EQ(FWindow->LinkState(), lsDisconnected);
+
+  // "Да" starts it; one that cannot start is said.
+  for (const bool starts : {true, false}) {
+    FPrompts.Boxes.clear();
+    FPrompts.Answers = {true};
+    demoStarts = starts;
+    FWindow->btnConnect->click();
+    EXPECT_EQ(FPrompts.Boxes.size(), starts ? 2u : 3u);
+    EXPECT_EQ(FPrompts.Shown("error", U("Не удалось запустить демонстрацию.")), !starts);
+  }
+  EXPECT_EQ(demosStarted, 2);
   EXPECT_EQ(FWindow->LinkState(), lsDisconnected);
 
   FPrompts.Boxes.clear();

@@ -566,6 +566,15 @@ TEST_F(CliTest, PortsListsWithoutFailing) {
     EXPECT_NE(run.Err.find("Кабель не подключен!"), std::string::npos);
   else
     EXPECT_EQ(run.Out.back(), '\n');
+
+  // With no port to take, a device command says the window's message first,
+  // then how to name a port; it exits as for no device.
+  if (!run.Out.empty()) GTEST_SKIP() << "this machine has a port";
+  const TRun info = RunTool({"info"});
+  EXPECT_EQ(info.Exit, 3);
+  EXPECT_TRUE(info.Err.starts_with("Кабель не подключен!\n")) << info.Err;
+  EXPECT_NE(info.Err.find("ключом -p ПОРТ"), std::string::npos) << info.Err;
+  EXPECT_NE(info.Err.find("tunewell-cli ports"), std::string::npos) << info.Err;
 }
 
 // --- files and images ---------------------------------------------------------
@@ -1491,9 +1500,9 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
            },
            "b21.cfg"),
        1,
-       "Параметры › Общие › PIN: •••• → ••••\n"
+       "Параметры › Общие › PIN: изменён\n"
        "Параметры › GPRS › Пользователь: mts → beeline\n"
-       "Параметры › GPRS › Пароль: •••• → ••••\n"
+       "Параметры › GPRS › Пароль: изменён\n"
        "Параметры › Общие › GPRS: да → нет\n"
        "Параметры › IP : порт › 1: 192.168.1.10:8080 → 1.2.3.4:80\n"
        "Параметры › Голосовой канал › Период теста: 12 час. → 5 час.\n"
@@ -1513,7 +1522,7 @@ TEST_F(CliTest, DiffLabelsSpeaksTheEditorsWords) {
        "Зоны › Тип шлейфа 3: Окон. резистор → Норм. замкнут\n"
        "Зоны › Тип зоны 3: Входная → Не используется\n"
        "Телефоны › Администрирование › Телефон 2: 9031112233 → 1\n"
-       "Телефоны › Коды доступа › Блокирование: •••• → ••••\n"},
+       "Телефоны › Коды доступа › Блокирование: изменён\n"},
       {changed(
            "kx41_full.cfg", [](auto& j) { j["shleif"][1] = !j["shleif"][1].template get<bool>(); },
            "b41.cfg"),
@@ -1551,7 +1560,7 @@ TEST_F(CliTest, DiffLabelsShowsWhatTheWindowShowsAndNoControls) {
        [](auto& j) { j["kods"][13] = 1, j["kods"][36] = 2, j["minGprsPeriod"] = 9; }, "",
        "minGprsPeriod: 45 -> 9\nkods[13]: 0 -> 1\nkods[36]: 0 -> 2\n"},
       {"kx21_full.cfg", [](auto&) {}, [](auto& j) { j["phone"][3] = "+7\x1b[2J\x1b]0;t\x07!"; },
-       R"(Параметры › Телефоны ПЦН › 4:  → +7\x1B[2J\x1B]0;t\x07!)"
+       R"(Параметры › Телефоны ПЦН › 4: (пусто) → +7\x1B[2J\x1B]0;t\x07!)"
        "\n",
        "phone[3]: \"\" -> \"+7\\u001b[2J\\u001b]0;t\\u0007!\"\n"},
   };

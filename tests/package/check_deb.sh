@@ -46,6 +46,7 @@ for program in tunewell tunewell-cli kxsim; do
   check "$program in /usr/bin, executable, owned by root" listed "-rwxr-xr-x root/root ./usr/bin/$program"
 done
 for file in usr/share/applications/tunewell.desktop \
+  usr/share/applications/tunewell-demo.desktop \
   usr/share/icons/hicolor/scalable/apps/tunewell.svg \
   usr/lib/udev/rules.d/60-tunewell.rules \
   usr/share/doc/tunewell/README \
@@ -85,10 +86,17 @@ done
 check "desktop entry is under Settings only" grep -qxF 'Categories=Settings;HardwareSettings;' "$desktop"
 check "desktop entry has English and Russian names" \
   bash -c 'grep -q "^GenericName=" "$1" && grep -q "^GenericName\[ru\]=.*Настройка" "$1"' _ "$desktop"
+# The demonstration's entry starts the window on the simulated KX-81.
+demo_desktop=$root/usr/share/applications/tunewell-demo.desktop
+for key in "Name=Tunewell (демонстрация)" "Exec=tunewell --demo KX-81" Icon=tunewell; do
+  check "demonstration entry has $key" grep -qxF "$key" "$demo_desktop"
+done
 if command -v desktop-file-validate >/dev/null; then
-  check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
+  for entry in "$desktop" "$demo_desktop"; do
+    check "desktop-file-validate accepts $(basename "$entry")" desktop-file-validate "$entry"
+  done
 else
-  echo "desktop-file-validate not installed (desktop-file-utils): entry not validated"
+  echo "desktop-file-validate not installed (desktop-file-utils): entries not validated"
 fi
 check "the icon is an SVG image" grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/tunewell.svg"
 
@@ -98,6 +106,11 @@ check "copyright is machine-readable and names our licence" \
     grep -q "^License: Expat" "$1"' _ "$doc/copyright"
 check "the changelog's newest entry is version $version" \
   bash -c 'zcat "$1" | head -1 | grep -qF "tunewell ($2) "' _ "$doc/changelog.gz" "$version"
+# One contact: the control file's maintainer signs the changelog's entries.
+maintainer=$(field Maintainer)
+check "the maintainer ($maintainer) signs the changelog" \
+  bash -c 'zcat "$1" | grep -qF " -- $2  "' _ "$doc/changelog.gz" "$maintainer"
+check "the package names its Homepage" bash -c '[[ "$1" == https://* ]]' _ "$(field Homepage)"
 # The programs are hardened as dpkg-buildflags asks: full RELRO, immediate
 # binding, position independent, stack protector and fortified calls.
 for program in tunewell tunewell-cli kxsim; do

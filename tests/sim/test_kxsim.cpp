@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -86,6 +87,28 @@ TEST(Kxsim, HelpAndVersion) {
   const TRun version = RunKxsim("--version");
   EXPECT_EQ(version.Exit, 0);
   EXPECT_EQ(version.Out, "kxsim " TW_VERSION "\n");
+}
+
+// The help names every model on a line of its own with the versions that make
+// it, every editor variant's as --variants lists them.
+TEST(Kxsim, HelpNamesEachModelsVersions) {
+  const std::string help = RunKxsim("--help").Out;
+  std::istringstream variants(RunKxsim("--variants").Out);
+  std::string model, hw, sw, variant;
+  std::set<std::string> models;
+  while (variants >> model >> hw >> sw >> variant) {
+    models.insert(model);
+    const std::size_t row = help.find("\n  " + model + " ");
+    ASSERT_NE(row, std::string::npos) << model << " in\n" << help;
+    const std::string line = help.substr(row + 1, help.find('\n', row + 1) - row - 1);
+    // "--hw 9.3 --sw 5.0, 5.5; --hw 9.10 --sw 5.0": the firmware among its hardware's.
+    const std::size_t group = line.find("--hw " + hw + " --sw ");
+    ASSERT_NE(group, std::string::npos) << hw << " in " << line;
+    std::string sws = line.substr(group, line.find(';', group) - group);
+    sws = sws.substr(sws.find(" --sw ") + 6) + ",";
+    EXPECT_NE((" " + sws).find(" " + sw + ","), std::string::npos) << sw << " in " << line;
+  }
+  EXPECT_EQ(models.size(), 8u) << "every model has a variant";
 }
 
 // A program that finds the device again after kxsim was stopped and started
