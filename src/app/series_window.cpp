@@ -1,6 +1,7 @@
 #include "app/series_window.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "editors/config_file.h"
 #include "editors/cp1251.h"
 #include "editors/editor_select.h"
+#include "editors/model_card.h"
 #include "session/outcome.h"
 #include "session/protocol.h"
 #include "ui/dialog_parts.h"
@@ -45,6 +47,13 @@ const char* const NumberHex = "Первый идентификатор (%1, ше
 const char* const NoNumber =
     "В конфигурации этой модели нет номера объекта: все приборы получат шаблон как есть.";
 const char* const Password = "Пароль доступа:";
+const char* const GiveGid = "Выдавать GID приборам без GID, начиная с:";
+const char* const GiveGidHint =
+    "Прибор, в котором GID ещё не записан, получит следующий GID, которого нет в реестре; "
+    "прибор с GID сохранит свой.";
+const char* const NoGid = "Приборы этой модели не хранят GID.";
+const char* const BadGid = "GID «%1» не годится: нужны 12 шестнадцатеричных цифр, не все нули.";
+const char* const CounterGid = " · следующий GID: %1";
 const char* const Start = "Начать серию";
 const char* const Stop = "Остановить";
 const char* const Resume = "Продолжить";
@@ -147,6 +156,16 @@ void TfrmSeries::BuildControls() {
   edtPassword->setEchoMode(QLineEdit::Password);
   edtPassword->setMaxLength(static_cast<int>(kMaxPasswordLength));
   lblPassword->setBuddy(edtPassword);
+  chkGid = new QCheckBox(U(txt::GiveGid), grpTemplate);
+  chkGid->setObjectName("chkGid");
+  chkGid->setToolTip(U(txt::GiveGidHint));
+  chkGid->setEnabled(false);
+  edtGid = new QLineEdit(grpTemplate);
+  edtGid->setObjectName("edtGid");
+  edtGid->setMaxLength(12);
+  edtGid->setPlaceholderText(QStringLiteral("030B00000001"));
+  edtGid->setEnabled(false);
+  connect(chkGid, &QCheckBox::toggled, edtGid, &QLineEdit::setEnabled);
   lblNumber->setBuddy(edtNumber);
   btnStart = new QPushButton(U(txt::Start), grpTemplate);
   btnStart->setObjectName("btnStart");
@@ -160,6 +179,7 @@ void TfrmSeries::BuildControls() {
   auto* fields = new QFormLayout;
   fields->addRow(lblNumber, edtNumber);
   fields->addRow(lblPassword, edtPassword);
+  fields->addRow(chkGid, edtGid);
   auto* fieldsRow = new QHBoxLayout;
   fieldsRow->addLayout(fields, 1);
   fieldsRow->addWidget(btnStart, 0, Qt::AlignBottom);
@@ -288,6 +308,10 @@ bool TfrmSeries::UseTemplate(const std::string& text, const QString& source) {
     edtNumber->clear();
   }
   edtNumber->setEnabled(FNumber.has_value());
+  const bool gids = KeepsGid(versions.Hw);
+  chkGid->setEnabled(gids);
+  chkGid->setToolTip(U(gids ? txt::GiveGidHint : txt::NoGid));
+  if (!gids) chkGid->setChecked(false);
   lblTemplate->setText(source + " — " + U(SeriesDeviceName(versions)));
   btnStart->setEnabled(true);
   Refresh();
@@ -342,12 +366,25 @@ void TfrmSeries::btnStartClick() {
     FPrompts.Error({}, U(problem));
     return;
   }
-  FSeries = std::make_unique<TSeries>(std::move(plan), FUsed);
+  if (chkGid->isChecked()) {
+    plan.FirstGid = edtGid->text().trimmed().toUpper().toStdString();
+    if (!IsSeriesGid(plan.FirstGid)) {
+      FPrompts.Error({}, U(txt::BadGid).arg(U(plan.FirstGid)));
+      return;
+    }
+    // The GIDs devices have already, here and in the team's register.
+    QString gidProblem;
+    FGids = FRecords != nullptr ? FRecords->GidsKnown(gidProblem) : std::set<std::string>();
+    if (FUsedProblem.isEmpty()) FUsedProblem = gidProblem;
+  }
+  FSeries = std::make_unique<TSeries>(std::move(plan), FUsed, FGids);
   FSeries->SetRecorder(FRecords);
   FSeries->SetExchangeLog(FLog);
   btnTemplateFile->setEnabled(false);
   btnTemplateEditor->setEnabled(false);
   edtPassword->setEnabled(false);
+  chkGid->setEnabled(false);
+  edtGid->setEnabled(false);
   tmrTick->start();
   Refresh();
   tmrTickTimer();
@@ -415,6 +452,7 @@ void TfrmSeries::Refresh() {
                         .arg(series.WrittenCount())
                         .arg(series.FailedCount());
   if (FNumber) counter += U(txt::CounterNext).arg(next);
+  if (!series.Plan().FirstGid.empty()) counter += U(txt::CounterGid).arg(U(series.NextGid()));
   if (!FUsedProblem.isEmpty()) counter += "\n" + U(txt::UsedUnknown) + FUsedProblem;
   lblCounter->setText(counter);
   btnStart->setText(U(series.Running() ? txt::Stop : txt::Resume));

@@ -19,6 +19,7 @@
 #include "session/series.h"
 
 class IPrompts;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,8 @@ class TfrmSeries : public QDialog {
   QLabel* lblNumber;  // names the numbering member, or says there is none
   QLineEdit* edtNumber;
   QLineEdit* edtPassword;
+  QCheckBox* chkGid;  // give devices without a GID the next unused one
+  QLineEdit* edtGid;  // the first GID given
   QPushButton* btnStart;  // "Начать серию", "Остановить", "Продолжить"
   QWidget* pnlResult;     // coloured after the last device's outcome
   QLabel* lblResult;      // large: the number and whether it was written
@@ -93,6 +96,7 @@ class TfrmSeries : public QDialog {
   TVersions FVersions;
   std::optional<TSeriesNumber> FNumber;
   std::set<std::string> FUsed;
+  std::set<std::string> FGids;
   QString FUsedProblem;
   std::unique_ptr<TSeries> FSeries;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,6 +324,53 @@ TEST_F(WindowSeriesTest, ADeviceWrittenIsNotWrittenAgainWhenPluggedBackInButAFai
   // The one that refused, tried again, is written with the next number.
   EXPECT_EQ(devices[3].State, TSeriesDevice::TState::Written) << devices[3].Message;
   EXPECT_EQ(devices[3].Number, "000403");
+}
+
+TEST_F(WindowSeriesTest, DevicesWithoutAGidGetTheNextOneNoRecordNamesAndKeepItInTheirRecords) {
+  {
+    TRegisterRecord earlier;
+    earlier.Id = NewRecordId();
+    earlier.Time = RegisterTimeNow();
+    earlier.Gid = "030B00000011";
+    earlier.Operation = "read";
+    earlier.Outcome = "ok";
+    TLocalRegister(FRegisterPath).Add(earlier);
+  }
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx44_full.cfg"), "plan.cfg"));
+  ASSERT_TRUE(FDialog->chkGid->isEnabled());
+  FDialog->chkGid->setChecked(true);
+  FDialog->edtGid->setText("030b00000010");
+  FDialog->edtNumber->setText("000501");
+  FDialog->btnStart->click();
+  TSimOptions blank = Kx44(1);
+  blank.Gid = std::string(6, '\0');
+  const std::vector<TSimOptions> plugged = {blank, Kx44(1), blank};
+  std::vector<std::string> held;
+  for (std::size_t i = 0; i < plugged.size(); ++i) {
+    TSimDevice& device = Plug(plugged[i]);
+    const TSeriesDevice* done = Done(static_cast<int>(i) + 1);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->State, TSeriesDevice::TState::Written) << done->Message;
+    held.push_back(HexEncode(device.Gid()));
+    Unplug(device);
+  }
+  // The first and last had none: 10, then 12 (11 is in the register); the
+  // second keeps its own.
+  EXPECT_EQ(held, (std::vector<std::string>{"030B00000010", "030B00000001", "030B00000012"}));
+  const std::vector<TRegisterRecord> gids = Records("gid");
+  ASSERT_EQ(gids.size(), 2u);
+  EXPECT_EQ(gids[0].Gid, "030B00000010");
+  EXPECT_EQ(gids[1].Gid, "030B00000012");
+  const std::vector<TRegisterRecord> writes = Records("write");
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0].Gid, "030B00000010");
+  EXPECT_EQ(writes[2].Gid, "030B00000012");
+  // A model that keeps no GID is offered none.
+  FDialog.reset();
+  FDialog = std::make_unique<TfrmSeries>(FPrompts, FRecords.get(), [this] { return FPorts; },
+                                         nullptr);
+  ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx81_full.cfg"), "kx81.cfg"));
+  EXPECT_FALSE(FDialog->chkGid->isEnabled());
 }
 
 TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {

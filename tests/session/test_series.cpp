@@ -75,6 +75,13 @@ TEST(SeriesNumbers, CountKeepingTheirDigitsAndSkipNumbersGivenBefore) {
   EXPECT_EQ(UnusedSeriesNumber("000101", kText, used), "000101");
   EXPECT_EQ(UnusedSeriesNumber("000102", kText, used), "000104");
   EXPECT_EQ(UnusedSeriesNumber("1235", kHex, used), "1236");
+  // GIDs: twelve hexadecimal digits, never all zero, counted the same way.
+  EXPECT_TRUE(IsSeriesGid("030B00000001"));
+  for (const char* bad : {"000000000000", "030B0000001", "030B000000010", "030G00000001"})
+    EXPECT_FALSE(IsSeriesGid(bad)) << bad;
+  EXPECT_EQ(UnusedSeriesGid("030b0000000f", {"030B0000000F", "030B00000010"}), "030B00000011");
+  EXPECT_EQ(UnusedSeriesGid("FFFFFFFFFFFF", {"FFFFFFFFFFFF"}), "");  // run out
+
   TSeriesPlan plan;
   plan.Number = kText;
   plan.First = "000102";
