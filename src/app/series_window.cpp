@@ -163,7 +163,6 @@ void TfrmSeries::BuildControls() {
   edtGid = new QLineEdit(grpTemplate);
   edtGid->setObjectName("edtGid");
   edtGid->setMaxLength(12);
-  edtGid->setPlaceholderText(QStringLiteral("030B00000001"));
   edtGid->setEnabled(false);
   connect(chkGid, &QCheckBox::toggled, edtGid, &QLineEdit::setEnabled);
   lblNumber->setBuddy(edtNumber);
