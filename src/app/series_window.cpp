@@ -1,7 +1,7 @@
 #include "app/series_window.h"
 
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
@@ -248,9 +248,8 @@ void TfrmSeries::BuildControls() {
   tmrTick->setInterval(kTickMs);
 
   connect(btnTemplateFile, &QPushButton::clicked, this, &TfrmSeries::btnTemplateFileClick);
-  connect(btnTemplateEditor, &QPushButton::clicked, this, [this] {
-    UseTemplate(FEditorTemplate, U(txt::TemplateEditorSource));
-  });
+  connect(btnTemplateEditor, &QPushButton::clicked, this,
+          [this] { UseTemplate(FEditorTemplate, U(txt::TemplateEditorSource)); });
   connect(btnStart, &QPushButton::clicked, this, &TfrmSeries::btnStartClick);
   connect(btnCsv, &QPushButton::clicked, this, &TfrmSeries::btnCsvClick);
   connect(btnSheets, &QPushButton::clicked, this, &TfrmSeries::btnSheetsClick);
@@ -301,7 +300,8 @@ bool TfrmSeries::UseTemplate(const std::string& text, const QString& source) {
     lblNumber->setText(U(FNumber->Hex ? txt::NumberHex : txt::NumberOf).arg(U(FNumber->Key)));
     // The template's own number first, unless it was given before.
     const std::string own = SeriesShownValue(text, *FNumber);
-    edtNumber->setText(U(UnusedSeriesNumber(own.empty() ? std::string(1, '1') : own, *FNumber, FUsed)));
+    edtNumber->setText(
+        U(UnusedSeriesNumber(own.empty() ? std::string(1, '1') : own, *FNumber, FUsed)));
   } else {
     lblNumber->setText(U(txt::NoNumber));
     edtNumber->clear();
@@ -336,9 +336,8 @@ void TfrmSeries::btnStartClick() {
     } else {
       const std::string number = edtNumber->text().trimmed().toUpper().toStdString();
       if (FNumber && number != FSeries->NextNumber() && !FSeries->SetNext(number)) {
-        FPrompts.Error({}, U(txt::BadNumber)
-                               .arg(U(number))
-                               .arg(FNumber->Hex ? U(txt::HexDigits) : QString()));
+        FPrompts.Error(
+            {}, U(txt::BadNumber).arg(U(number)).arg(FNumber->Hex ? U(txt::HexDigits) : QString()));
         return;
       }
       FSeries->Resume();
@@ -354,9 +353,9 @@ void TfrmSeries::btnStartClick() {
   if (FNumber) {
     plan.First = edtNumber->text().trimmed().toUpper().toStdString();
     if (!IsSeriesNumber(plan.First, *FNumber)) {
-      FPrompts.Error({}, U(txt::BadNumber)
-                             .arg(U(plan.First))
-                             .arg(FNumber->Hex ? U(txt::HexDigits) : QString()));
+      FPrompts.Error(
+          {},
+          U(txt::BadNumber).arg(U(plan.First)).arg(FNumber->Hex ? U(txt::HexDigits) : QString()));
       return;
     }
   }
@@ -408,8 +407,8 @@ void TfrmSeries::ShowResult(TTone tone, const QString& big, const QString& detai
 
 void TfrmSeries::FillRow(int row, const TSeriesDevice& device) {
   const bool known = !device.Versions.Hw.empty();
-  const QString outcome =
-      device.State == TSeriesDevice::TState::Working ? U(device.Message) + "..." : U(device.Message);
+  const QString outcome = device.State == TSeriesDevice::TState::Working ? U(device.Message) + "..."
+                                                                         : U(device.Message);
   const QString cells[] = {
       QString::number(device.Index),
       device.Number.empty() ? U("—") : U(device.Number),
@@ -420,7 +419,7 @@ void TfrmSeries::FillRow(int row, const TSeriesDevice& device) {
       outcome,
       LocalTime(device.Time, "HH:mm:ss"),
   };
-  const QColor tint = device.State == TSeriesDevice::TState::Written ? QColor(0xdf, 0xf2, 0xdf)
+  const QColor tint = device.State == TSeriesDevice::TState::Written  ? QColor(0xdf, 0xf2, 0xdf)
                       : device.State == TSeriesDevice::TState::Failed ? QColor(0xf8, 0xd7, 0xd7)
                                                                       : QColor(0xff, 0xf3, 0xc4);
   for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
@@ -446,10 +445,8 @@ void TfrmSeries::Refresh() {
   if (!devices.empty()) tblDevices->scrollToBottom();
 
   const QString next = U(series.NextNumber());
-  QString counter = U(txt::Counter)
-                        .arg(devices.size())
-                        .arg(series.WrittenCount())
-                        .arg(series.FailedCount());
+  QString counter =
+      U(txt::Counter).arg(devices.size()).arg(series.WrittenCount()).arg(series.FailedCount());
   if (FNumber) counter += U(txt::CounterNext).arg(next);
   if (!series.Plan().FirstGid.empty()) counter += U(txt::CounterGid).arg(U(series.NextGid()));
   if (!FUsedProblem.isEmpty()) counter += "\n" + U(txt::UsedUnknown) + FUsedProblem;
@@ -482,10 +479,9 @@ void TfrmSeries::Refresh() {
       detail += "\n" + U(!series.Running() ? txt::StoppedDetail
                          : plugged         ? txt::PlugNext
                                            : txt::NextOne);
-      const QString big = written ? (number.isEmpty() ? U(txt::WrittenNoNumber)
-                                                      : U(txt::Written).arg(number))
-                                  : (number.isEmpty() ? U(txt::FailedNoNumber)
-                                                      : U(txt::Failed).arg(number));
+      const QString big =
+          written ? (number.isEmpty() ? U(txt::WrittenNoNumber) : U(txt::Written).arg(number))
+                  : (number.isEmpty() ? U(txt::FailedNoNumber) : U(txt::Failed).arg(number));
       ShowResult(written ? TTone::Good : TTone::Bad, big, detail);
       return;
     }
@@ -515,8 +511,7 @@ void TfrmSeries::btnSheetsClick() {
                                  .arg(device.Index)
                                  .arg(U(device.Port))
                                  .arg(LocalTime(device.Time, "dd.MM.yyyy HH:mm"));
-      const std::string html =
-          SheetHtml(*model, device.Versions, device.Gid, source.toStdString());
+      const std::string html = SheetHtml(*model, device.Versions, device.Gid, source.toStdString());
       if (!html.empty()) sheets.push_back(html);
     }
   } catch (const std::exception& e) {

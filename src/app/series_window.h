@@ -42,8 +42,8 @@ class TfrmSeries : public QDialog {
   QLabel* lblNumber;  // names the numbering member, or says there is none
   QLineEdit* edtNumber;
   QLineEdit* edtPassword;
-  QCheckBox* chkGid;  // give devices without a GID the next unused one
-  QLineEdit* edtGid;  // the first GID given
+  QCheckBox* chkGid;      // give devices without a GID the next unused one
+  QLineEdit* edtGid;      // the first GID given
   QPushButton* btnStart;  // "Начать серию", "Остановить", "Продолжить"
   QWidget* pnlResult;     // coloured after the last device's outcome
   QLabel* lblResult;      // large: the number and whether it was written

@@ -7,13 +7,6 @@ namespace {
 constexpr std::string_view kScrambleKey = "Tm7RwQzKe2LpVb9NsXhD";
 static_assert(kScrambleKey.size() == kScrambleKeyLength);
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string ParseReplyFrame(std::string_view bytes, std::size_t& position, std::size_t end) {
@@ -130,6 +123,13 @@ std::string HexEncode(std::string_view bytes) {
   return out;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string HexDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 2);
@@ -137,7 +137,8 @@ std::string HexDecode(std::string_view text) {
     const int hi = HexDigit(text[i]);
     const int lo = HexDigit(text[i + 1]);
     if (hi < 0 || lo < 0) {
-      throw THexError("'" + std::string(text.substr(i, 2)) + "' не является шестнадцатеричным числом");
+      throw THexError("'" + std::string(text.substr(i, 2)) +
+                      "' не является шестнадцатеричным числом");
     }
     out.push_back(static_cast<char>(hi * 16 + lo));
   }

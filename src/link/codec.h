@@ -58,6 +58,8 @@ class THexError : public std::runtime_error {
 // Each pair of hexadecimal digits (either case) gives one byte; a last unpaired
 // character is ignored.
 std::string HexDecode(std::string_view text);
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigit(char c);
 
 // Length of XorScramble's key.
 constexpr std::size_t kScrambleKeyLength = 20;

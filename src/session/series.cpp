@@ -1,9 +1,9 @@
 #include "session/series.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -45,13 +45,6 @@ std::string Replace(std::string text, const std::string& mark, const std::string
   return text;
 }
 
-int Digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<TSeriesNumber> SeriesNumberOf(const std::string& text) {
@@ -70,7 +63,7 @@ bool IsSeriesNumber(const std::string& shown, const TSeriesNumber& number) {
   const int base = number.Hex ? 16 : 10;
   if (shown.empty() || shown.size() > kMostDigits) return false;
   return std::all_of(shown.begin(), shown.end(), [base](char c) {
-    const int d = Digit(c);
+    const int d = HexDigit(c);
     return d >= 0 && d < base;
   });
 }
@@ -79,7 +72,7 @@ std::string NextSeriesNumber(const std::string& shown, const TSeriesNumber& numb
   const int base = number.Hex ? 16 : 10;
   std::string next = shown;
   for (std::size_t i = next.size(); i-- > 0;) {
-    const int d = Digit(next[i]) + 1;
+    const int d = HexDigit(next[i]) + 1;
     if (d < base) {
       next[i] = "0123456789ABCDEF"[d];
       return next;
@@ -131,7 +124,8 @@ bool IsSeriesGid(const std::string& hex) {
 
 std::string UnusedSeriesGid(std::string hex, const std::set<std::string>& used) {
   for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  while (IsSeriesGid(hex) && used.contains(hex)) hex = NextSeriesNumber(hex, TSeriesNumber{{}, true});
+  while (IsSeriesGid(hex) && used.contains(hex))
+    hex = NextSeriesNumber(hex, TSeriesNumber{{}, true});
   return IsSeriesGid(hex) ? hex : std::string();
 }
 
@@ -255,13 +249,13 @@ void TSeries::DeviceReported(const TVersions& versions) {
       break;
     case TFileFit::BadFile:
     case TFileFit::OtherDevice:
-      Fail(kExitBadInput, std::string(kOtherDeviceText) + " Шаблон: " +
-                              SeriesDeviceName(FPlan.Versions) +
+      Fail(kExitBadInput, std::string(kOtherDeviceText) +
+                              " Шаблон: " + SeriesDeviceName(FPlan.Versions) +
                               ", прибор: " + SeriesDeviceName(versions) + ".");
       return;
     case TFileFit::OtherFirmware:
-      Fail(kExitBadInput, std::string(kOtherFirmwareText) + ". Шаблон: " +
-                              SeriesDeviceName(FPlan.Versions) +
+      Fail(kExitBadInput, std::string(kOtherFirmwareText) +
+                              ". Шаблон: " + SeriesDeviceName(FPlan.Versions) +
                               ", прибор: " + SeriesDeviceName(versions) + ".");
       return;
   }

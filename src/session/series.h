@@ -153,7 +153,9 @@ class TSeries : private ILinkEvents {
   // Gives the device the next GID, then reads it back.
   void BeginGid();
   void Finish(TSeriesDevice::TState state, int exit, const std::string& message);
-  void Fail(int exit, const std::string& message) { Finish(TSeriesDevice::TState::Failed, exit, message); }
+  void Fail(int exit, const std::string& message) {
+    Finish(TSeriesDevice::TState::Failed, exit, message);
+  }
   void Expect(TStage stage, std::chrono::milliseconds wait, const char* doing);
   // The next number no device has been given.
   std::string Unused(std::string shown) const;

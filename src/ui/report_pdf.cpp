@@ -2,15 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDateTime>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QDateTime>
-#include <QString>
 #include <algorithm>
 
 #include "editors/config_report.h"
@@ -75,7 +75,8 @@ std::string SheetHtml(IKXConfig& model, const TVersions& versions, const std::st
   if (card == nullptr || card->Captions == nullptr) return {};
   TReportHead head;
   head.Model = card->Name;
-  head.Title = QString::fromStdString(DeviceTitle(versions.Hw, versions.Sw)).simplified().toStdString();
+  head.Title =
+      QString::fromStdString(DeviceTitle(versions.Hw, versions.Sw)).simplified().toStdString();
   head.Hw = versions.Hw;
   head.Sw = versions.Sw;
   head.Gid = gid;

@@ -4,9 +4,9 @@
 // through the command line's loop leave the same records.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +23,11 @@
 #include "app/window_register.h"
 #include "link/codec.h"
 #include "recording_prompts.h"
-#include "sim_window.h"
 #include "register/local_register.h"
 #include "session/series.h"
 #include "sim/sim_device.h"
 #include "sim_versions.h"
+#include "sim_window.h"
 #include "window_helpers.h"
 
 #ifndef _WIN32
@@ -64,8 +64,8 @@ class WindowSeriesTest : public ::testing::Test {
     QSettings(FDir.filePath("settings.ini"), QSettings::IniFormat)
         .setValue("register/shared", QString::fromStdString(FRegisterPath));
     FRecords = std::make_unique<TWindowRecords>(FPrompts, nullptr, FDir.filePath("settings.ini"));
-    FDialog = std::make_unique<TfrmSeries>(FPrompts, FRecords.get(), [this] { return FPorts; },
-                                           nullptr);
+    FDialog = std::make_unique<TfrmSeries>(
+        FPrompts, FRecords.get(), [this] { return FPorts; }, nullptr);
     FPictures = qEnvironmentVariable("TW_SERIES_PICTURES");
   }
   void TearDown() override {
@@ -108,6 +108,18 @@ class WindowSeriesTest : public ::testing::Test {
     RunFor(150);
     FDialog->grab().save(FPictures + "/" + name + ".png");
   }
+  // A record made before the series (by the command line, another series).
+  void Earlier(const char* operation, const char* object, const char* gid) {
+    TRegisterRecord earlier;
+    earlier.Id = NewRecordId();
+    earlier.Time = RegisterTimeNow();
+    earlier.Model = "KX-41";
+    earlier.Object = object;
+    earlier.Gid = gid;
+    earlier.Operation = operation;
+    earlier.Outcome = "ok";
+    TLocalRegister(FRegisterPath).Add(earlier);
+  }
   std::vector<TRegisterRecord> Records(const std::string& operation) {
     std::vector<TRegisterRecord> all = TLocalRegister(FRegisterPath).List({});
     std::erase_if(all, [&](const TRegisterRecord& r) { return r.Operation != operation; });
@@ -127,16 +139,7 @@ class WindowSeriesTest : public ::testing::Test {
 
 TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndRecordedOnce) {
   // A number given before, by the command line or another series, is skipped.
-  {
-    TRegisterRecord earlier;
-    earlier.Id = NewRecordId();
-    earlier.Time = RegisterTimeNow();
-    earlier.Model = "KX-44";
-    earlier.Object = "000103";
-    earlier.Operation = "write";
-    earlier.Outcome = "ok";
-    TLocalRegister(FRegisterPath).Add(earlier);
-  }
+  Earlier("write", "000103", "");
   const std::string plan = Fixture("kx44_full.cfg");
   ASSERT_TRUE(FDialog->UseTemplate(plan, "plan.cfg"));
   // The template's own number, 654321, is proposed first; the series starts at 000101.
@@ -157,7 +160,8 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
     EXPECT_EQ(done->State, TSeriesDevice::TState::Written) << done->Message;
     EXPECT_EQ(done->Number, numbers[static_cast<std::size_t>(i)]);
     EXPECT_EQ(done->Gid, "030B0000000" + std::to_string(i + 1));
-    EXPECT_EQ(FDialog->lblResult->text().toStdString(), numbers[static_cast<std::size_t>(i)] + " — записан");
+    EXPECT_EQ(FDialog->lblResult->text().toStdString(),
+              numbers[static_cast<std::size_t>(i)] + " — записан");
     if (i == 0) Picture("3-written");
     // Left plugged in, it is not written again.
     RunFor(400);
@@ -203,8 +207,10 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   // One unplugged in the middle of its write.
   TSimDevice& pulled = Plug(Kx44(8));
   pulled.DisappearOn("<config<#");
-  ASSERT_TRUE(WaitUntil([&] { return pulled.RequestCount() > 0 && !pulled.Requests().empty() &&
-                                     pulled.Requests().back().starts_with("<config<#"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return pulled.RequestCount() > 0 && !pulled.Requests().empty() &&
+           pulled.Requests().back().starts_with("<config<#");
+  }));
   Unplug(pulled);
   const TSeriesDevice* lost = Done(8);
   ASSERT_NE(lost, nullptr);
@@ -220,7 +226,8 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   ASSERT_NE(ninth, nullptr);
   EXPECT_EQ(ninth->State, TSeriesDevice::TState::Written) << ninth->Message;
   EXPECT_EQ(ninth->Number, "000109");
-  EXPECT_TRUE(FDialog->lblCounter->text().startsWith(U("Приборов: 9 · записано: 6 · не записано: 3")))
+  EXPECT_TRUE(
+      FDialog->lblCounter->text().startsWith(U("Приборов: 9 · записано: 6 · не записано: 3")))
       << FDialog->lblCounter->text().toStdString();
   Picture("7-list");
   Unplug(last);
@@ -231,10 +238,9 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   std::vector<std::pair<std::string, std::string>> got;
   for (const TRegisterRecord& r : writes) got.emplace_back(r.Object, r.Outcome);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"000103", "ok"},      {"000101", "ok"}, {"000102", "ok"},
-      {"000104", "ok"},      {"000105", "ok"}, {"000106", "ok"},
-      {"000107", "refused"}, {"000108", "lost"},
-      {"000109", "ok"}};
+      {"000103", "ok"},      {"000101", "ok"},   {"000102", "ok"},
+      {"000104", "ok"},      {"000105", "ok"},   {"000106", "ok"},
+      {"000107", "refused"}, {"000108", "lost"}, {"000109", "ok"}};
   EXPECT_EQ(got, expected);
   ASSERT_EQ(writes.size(), 9u);
   EXPECT_EQ(writes[1].Gid, "030B00000001");
@@ -253,7 +259,8 @@ TEST_F(WindowSeriesTest, DevicesPluggedInOneAfterAnotherAreWrittenCheckedAndReco
   const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 10);
   EXPECT_EQ(lines[0], "time,port,editor,hardware,firmware,gid,object,exit,message");
-  EXPECT_TRUE(lines[1].contains(",KX-44,9.10,5.9,030B00000001,000101,0,")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains(",KX-44,9.10,5.9,030B00000001,000101,0,"))
+      << lines[1].toStdString();
   EXPECT_TRUE(lines[6].contains(",000107,1,")) << lines[6].toStdString();
   EXPECT_TRUE(lines[7].contains(",KX-81,7.5,2.4,,,4,")) << lines[7].toStdString();
   QFile sheets(FDir.filePath("sheets.pdf"));
@@ -327,15 +334,7 @@ TEST_F(WindowSeriesTest, ADeviceWrittenIsNotWrittenAgainWhenPluggedBackInButAFai
 }
 
 TEST_F(WindowSeriesTest, DevicesWithoutAGidGetTheNextOneNoRecordNamesAndKeepItInTheirRecords) {
-  {
-    TRegisterRecord earlier;
-    earlier.Id = NewRecordId();
-    earlier.Time = RegisterTimeNow();
-    earlier.Gid = "030B00000011";
-    earlier.Operation = "read";
-    earlier.Outcome = "ok";
-    TLocalRegister(FRegisterPath).Add(earlier);
-  }
+  Earlier("read", "", "030B00000011");
   ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx44_full.cfg"), "plan.cfg"));
   ASSERT_TRUE(FDialog->chkGid->isEnabled());
   FDialog->chkGid->setChecked(true);
@@ -367,8 +366,8 @@ TEST_F(WindowSeriesTest, DevicesWithoutAGidGetTheNextOneNoRecordNamesAndKeepItIn
   EXPECT_EQ(writes[2].Gid, "030B00000012");
   // A model that keeps no GID is offered none.
   FDialog.reset();
-  FDialog = std::make_unique<TfrmSeries>(FPrompts, FRecords.get(), [this] { return FPorts; },
-                                         nullptr);
+  FDialog = std::make_unique<TfrmSeries>(
+      FPrompts, FRecords.get(), [this] { return FPorts; }, nullptr);
   ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx81_full.cfg"), "kx81.cfg"));
   EXPECT_FALSE(FDialog->chkGid->isEnabled());
 }
@@ -439,11 +438,11 @@ TEST_F(WindowSeriesTest, TheCommandLineLoopLeavesTheSameRecordsAsTheWindow) {
     TSimDevice device(Kx44(i));
     std::istringstream in;
     std::ostringstream out, err;
-    const int exit = RunCli({"write", "-p", device.Path(), "--verify", "--set",
-                             "id=00030" + std::to_string(i), "--journal",
-                             FDir.filePath("series.csv").toStdString(), "--register", cliRegister,
-                             planPath},
-                            in, out, err);
+    const int exit =
+        RunCli({"write", "-p", device.Path(), "--verify", "--set", "id=00030" + std::to_string(i),
+                "--journal", FDir.filePath("series.csv").toStdString(), "--register", cliRegister,
+                planPath},
+               in, out, err);
     ASSERT_EQ(exit, 0) << err.str();
   }
   const std::vector<TRegisterRecord> cli = TLocalRegister(cliRegister).List({});

@@ -27,11 +27,9 @@ TEST(SeriesNumbers, TheMemberIsFoundAndShownAsTheWindowShowsIt) {
     const char* Shown;
   };
   const TRow rows[] = {
-      {"kx21_full.cfg", nullptr, false, ""},
-      {"kx41_full.cfg", nullptr, false, ""},
+      {"kx21_full.cfg", nullptr, false, ""},    {"kx41_full.cfg", nullptr, false, ""},
       {"kx22_full.cfg", "objectid", false, ""},  // "Объект7": a text, no number to count from
-      {"kx44_full.cfg", "id", false, "654321"},
-      {"kx81_full.cfg", "id", true, "BEEF"},  // 48879
+      {"kx44_full.cfg", "id", false, "654321"}, {"kx81_full.cfg", "id", true, "BEEF"},  // 48879
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.File);
