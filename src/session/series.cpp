@@ -203,7 +203,8 @@ bool TSeries::Tick(const std::vector<std::string>& ports) {
     if (FActive) FLink.Pump();
     if (FActive && TClock::now() >= FDeadline) {
       // Nothing came in time: what was asked ends unanswered.
-      for (const TStep step : {TStep::ConfigWrite, TStep::ConfigRead}) FLink.GiveUp(step);
+      for (const TStep step : {TStep::GidWrite, TStep::ConfigWrite, TStep::ConfigRead})
+        FLink.GiveUp(step);
       Fail(kExitNoDevice, kNoAnswerText);
     }
   }
