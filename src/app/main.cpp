@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -169,8 +168,6 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(window.windowIcon());
   if (demo)
     window.SetDemo(QString::fromStdString(DemoModelName(options.Demo)), demo->Path());
-  if (QScreen* screen = window.screen())
-    window.move(screen->availableGeometry().center() - window.rect().center());
   window.show();
   // The demonstration device is there at once: connect as the technician would.
   if (demo) QTimer::singleShot(0, &window, [&window] { window.btnConnect->click(); });

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/program_settings.h"
 #include "app/series_window.h"
 #include "app/window_register.h"
 
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -123,11 +125,25 @@ const char* const DemoNotStarted = "Не удалось запустить де�
 
 constexpr int kStatusHeight = 22;
 
+// What the window remembers between runs.
+constexpr char kGeometryKey[] = "window/geometry";
+constexpr char kPortKey[] = "window/port";
+constexpr char kConfigDirKey[] = "folders/configurations";
+constexpr char kFirmwareDirKey[] = "folders/firmware";
+
 QString U(const char* text) {
   return QString::fromUtf8(text);
 }
 QString U(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// Where a file dialog starts: `folder` while it exists, with `name` in it
+// when one is offered; else the dialog's own folder (with the name).
+QString StartIn(const QString& folder, const QString& name = {}) {
+  const bool there = !folder.isEmpty() && QDir(folder).exists();
+  if (name.isEmpty()) return there ? folder : QString();
+  return there ? QDir(folder).filePath(name) : name;
 }
 
 // A panel button: picture on the left, its text left-aligned beside it and
@@ -310,6 +326,8 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::UseRegisterSettings(const QString& file) {
+  FSettingsFile = file;
+  LoadWindowSettings();
   FLink.SetRecorder(nullptr);
   delete FRecords;
   FRecords = new TWindowRecords(*FPrompts, this, file);
@@ -398,14 +416,17 @@ void TfrmMain::BuildControls() {
     return button;
   };
   btnImport = panelButton(grpConfig, "btnImport", "Открыть из файла",
-                          "Открыть конфигурацию из файла", 5, {8, 24, 145, 41});
+                          "Открыть конфигурацию из файла, Ctrl+O", 5, {8, 24, 145, 41});
   btnImport->setFlat(true);
+  btnImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   btnExport = panelButton(grpConfig, "btnExport", "Сохранить в файл ",
-                          "Сохранить конфигурацию в файл", 4, {8, 72, 145, 41});
+                          "Сохранить конфигурацию в файл, Ctrl+S", 4, {8, 72, 145, 41});
   btnExport->setEnabled(false);
+  btnExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   btnConfigRead = panelButton(grpConfig, "btnConfigRead", "Прочитать из устройства",
-                              "Прочитать конфигурацию из устройства", 0, {8, 120, 145, 41});
+                              "Прочитать конфигурацию из устройства, F5", 0, {8, 120, 145, 41});
   btnConfigRead->setFlat(true);
+  btnConfigRead->setShortcut(QKeySequence(Qt::Key_F5));
   btnConfigSave = panelButton(grpConfig, "btnConfigSave", "Записать в устройство",
                               "Записать конфигурацию в устройство", 3, {8, 168, 145, 41});
   btnFlash = panelButton(pnl1, "btnFlash", "Сменить прошивку устройства",
@@ -540,12 +561,20 @@ void TfrmMain::btnConnectClick() {
     return;
   }
   pmSerialPort->clear();
-  for (const std::string& name : ports) pmSerialPort->addAction(U(name));
+  QAction* last = nullptr;  // the port opened last time, ticked and ready for Enter
+  for (const std::string& name : ports) {
+    QAction* item = pmSerialPort->addAction(U(name));
+    if (name != FLastPort) continue;
+    last = item;
+    item->setCheckable(true);
+    item->setChecked(true);
+  }
   if (ports.size() == 1) {
     mniSerialPortClick(pmSerialPort->actions().front());
     return;
   }
   pmSerialPort->popup(btnConnect->mapToGlobal(btnConnect->rect().bottomLeft()));
+  if (last != nullptr) pmSerialPort->setActiveAction(last);
 }
 
 void TfrmMain::mniSerialPortClick(QAction* item) {
@@ -558,8 +587,7 @@ void TfrmMain::SetDemo(const QString& model, const std::string& port) {
   FPortLister = [port] { return std::vector<std::string>{port}; };
   // The simulated device is no device of anyone's: nothing of it is recorded.
   FLink.SetRecorder(nullptr);
-  const QString notice = U("ДЕМОНСТРАЦИЯ: ") + model + U(", без прибора");
-  setWindowTitle(U(kAppTitle) + " - " + notice);
+  FDemoNotice = U("ДЕМОНСТРАЦИЯ: ") + model + U(", без прибора");
   if (FDemoBanner == nullptr) {
     FDemoBanner = new QLabel(pnl1);
     FDemoBanner->setObjectName("lblDemo");
@@ -590,6 +618,10 @@ void TfrmMain::OpenSerialConnection(const std::string& name) {
   });
   if (opened) {
     FPortName = name;
+    if (!IsDemo() && name != FLastPort) {
+      FLastPort = name;
+      Remember(kPortKey, U(name));
+    }
     btnConnect->setChecked(true);
     btnConnect->setText(U(txt::Disconnect));
     UpdateStatus();
@@ -825,6 +857,7 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
     // What the sheet said of the last configuration belongs to it, not to
     // this device.
     FOrigin = {};
+    FFileName.clear();
 
     const TEditorChoice choice = ChooseEditor(hw, sw);
     if (TEditorFrame* frame = FEditorFactory(choice.Kind, this, *FPrompts)) {
@@ -915,9 +948,11 @@ void TfrmMain::SetGID() {
 void TfrmMain::btnFlashClick() {
   if (FLink.State() != lsLoggedIn || FFlashDialog != nullptr) return;
   TfrmFlash dialog(this, *FPrompts, FLink, FConfig, FConverterDir);
+  dialog.SetFolder(StartIn(FFirmwareDir));
   FFlashDialog = &dialog;
   FPrompts->Exec(dialog);
   FFlashDialog = nullptr;
+  RememberFolder(kFirmwareDirKey, FFirmwareDir, dialog.Folder());
   UpdateStatus();
 }
 
@@ -1037,6 +1072,7 @@ void TfrmMain::OnConfig(const TOutcome& outcome) {
   FOrigin.Source =
       U(txt::SourceRead).arg(port, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"));
   FOrigin.Gid = FLink.Identity().Gid;
+  FFileName.clear();
   FPrompts->Plain(U(kConfigReadText));
   FSavedJson = FCleanJson = FConfig->ToJson();
 }
@@ -1093,11 +1129,42 @@ void TfrmMain::UpdateStatus() {
   const QString shown = lblStatus->fontMetrics().elidedText(text, Qt::ElideRight, room);
   if (lblStatus->text() != shown) lblStatus->setText(shown);
   lblStatus->setToolTip(shown == text ? QString() : text);
+  UpdateTitle();
+}
+
+void TfrmMain::UpdateTitle() {
+  QString title = U(kAppTitle);
+  if (IsDemo()) title += " - " + FDemoNotice;
+  if (!FFileName.isEmpty()) title += " - " + QFileInfo(FFileName).fileName();
+  if (IsUnsaved()) title += " *";
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
+void TfrmMain::LoadWindowSettings() {
+  const std::unique_ptr<QSettings> settings = ProgramSettings(FSettingsFile);
+  FConfigDir = settings->value(kConfigDirKey).toString();
+  FFirmwareDir = settings->value(kFirmwareDirKey).toString();
+  FLastPort = settings->value(kPortKey).toString().toStdString();
+  // Where it was closed last time (brought onto a screen that is still
+  // there), else the middle of the screen.
+  if (!restoreGeometry(settings->value(kGeometryKey).toByteArray()))
+    if (const QScreen* screen = this->screen())
+      move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmMain::Remember(const char* key, const QVariant& value) {
+  ProgramSettings(FSettingsFile)->setValue(key, value);
+}
+
+void TfrmMain::RememberFolder(const char* key, QString& folder, const QString& chosen) {
+  if (chosen.isEmpty() || chosen == folder) return;
+  folder = chosen;
+  Remember(key, folder);
 }
 
 std::string TfrmMain::SaveTarget(const char* title, const char* filter, const char* suffix,
-                                 std::string (*fix)(const std::string&)) {
-  const QString chosen = FPrompts->SaveFileName(U(title), U(filter), suffix);
+                                 std::string (*fix)(const std::string&), const QString& start) {
+  const QString chosen = FPrompts->SaveFileName(U(title), U(filter), suffix, start);
   if (chosen.isEmpty()) return {};
   std::string path = QFile::encodeName(chosen).toStdString();
   if (fix != nullptr) path = fix(path);
@@ -1113,15 +1180,28 @@ void TfrmMain::btnExportClick() {
     FPrompts->Information({}, U(txt::NothingToSave));
     return;
   }
-  const std::string path = SaveTarget(txt::SaveTitle, txt::CfgFilter, "cfg", &ConfigFileName);
-  if (path.empty()) return;
   const std::string json = FConfig->ToJson();
+  // The open file again, else a new name that says what it holds.
+  const QString start =
+      !FFileName.isEmpty()
+          ? FFileName
+          : StartIn(FConfigDir,
+                    U(SuggestedConfigName(
+                        EditorName(ChooseEditor(FHwVersion, FSwVersion).Kind), ObjectNumber(json),
+                        QDate::currentDate().toString(Qt::ISODate).toStdString())));
+  const std::string path =
+      SaveTarget(txt::SaveTitle, txt::CfgFilter, "cfg", &ConfigFileName, start);
+  if (path.empty()) return;
+  const QString file = QFile::decodeName(path.c_str());
+  RememberFolder(kConfigDirKey, FConfigDir, QFileInfo(file).absolutePath());
   std::string error;
   if (!WriteFileAtomically(path, RenderConfigFile(json, {FHwVersion, FSwVersion}), error)) {
     FPrompts->Error({}, U(error));
     return;
   }
   FSavedJson = FCleanJson = json;
+  FFileName = file;
+  UpdateTitle();
 }
 
 void TfrmMain::btnReportClick() {
@@ -1154,15 +1234,18 @@ void TfrmMain::btnImportClick() {
   TTickPause pause(*this);
   if (IsUnsaved() && FPrompts->Confirm(U(txt::UnsavedCaption), U(txt::SaveQuestion)))
     btnExportClick();
-  const QString chosen = FPrompts->OpenFileName(U(txt::OpenTitle), U(txt::CfgFilter), "cfg");
+  const QString chosen =
+      FPrompts->OpenFileName(U(txt::OpenTitle), U(txt::CfgFilter), "cfg", StartIn(FConfigDir));
   if (chosen.isEmpty()) return;
+  RememberFolder(kConfigDirKey, FConfigDir, QFileInfo(chosen).absolutePath());
   std::string text;
   std::string error;
   if (!ReadWholeFile(QFile::encodeName(chosen).toStdString(), text, error)) {
     FPrompts->Error({}, U(error));
     return;
   }
-  OpenConfigText(text, QDir::toNativeSeparators(chosen), false);
+  if (OpenConfigText(text, QDir::toNativeSeparators(chosen), false)) FFileName = chosen;
+  UpdateTitle();
 }
 
 bool TfrmMain::OpenConfigText(const std::string& text, const QString& source, bool fromRegister) {
@@ -1193,6 +1276,7 @@ bool TfrmMain::OpenConfigText(const std::string& text, const QString& source, bo
       // The configuration is now the file's: no device's GID goes with it.
       FOrigin.Source = source;
       FOrigin.Gid.clear();
+      FFileName.clear();  // the caller names the file when it is one
       taken = true;
     }
   }
@@ -1287,6 +1371,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   }
   if (FLink.State() != lsDisconnected) Disconnect(true);
   event->accept();
+  Remember(kGeometryKey, saveGeometry());
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

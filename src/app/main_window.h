@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QVariant;
 class TEditorFrame;
 class TExchangeLog;
 class TfrmFlash;
@@ -93,8 +94,9 @@ class TfrmMain : public QWidget, private ILinkEvents {
   void btnReportClick();
   void btnRegisterClick();
   void btnSeriesClick();
-  // The register's settings kept in this INI file from now on (tests); the
-  // register is opened again with them.
+  // The program's settings kept in this INI file from now on (tests): the
+  // register is opened again with them, and the window takes its place, last
+  // port and last folders from them.
   void UseRegisterSettings(const QString& file);
   TWindowRecords* Records() const { return FRecords; }
   void SetGID();
@@ -195,15 +197,25 @@ class TfrmMain : public QWidget, private ILinkEvents {
   // the risk said, abandons it. True when it may go (or none runs).
   bool MayAbandonUpdate(const char* question);
   void Disconnect(bool updateAsked = false);
+  // The status line and the title (which names the file and marks unsaved edits).
   void UpdateStatus();
+  void UpdateTitle();
+  // What the window remembers between runs: its place, the last port, the
+  // last folders of configurations and firmware.
+  void LoadWindowSettings();
+  void Remember(const char* key, const QVariant& value);
+  // `chosen` (a folder; nothing when empty) kept in `folder` and remembered under `key`.
+  void RememberFolder(const char* key, QString& folder, const QString& chosen);
   // The configuration write frame; false (and the reason shown) when the
   // editor cannot build its image.
   bool BuildConfigFrame(std::string& frame);
   // Where to save: the technician's choice (`fix` applied to it, such as
   // the extension a file must have), an existing file replaced only after
   // yes. Empty when cancelled or declined.
+  // `start` is where the dialog opens (IPrompts::SaveFileName).
   std::string SaveTarget(const char* title, const char* filter, const char* suffix,
-                         std::string (*fix)(const std::string&) = nullptr);
+                         std::string (*fix)(const std::string&) = nullptr,
+                         const QString& start = {});
 
   std::unique_ptr<IPrompts> FOwnPrompts;
   IPrompts* FPrompts;
@@ -221,6 +233,9 @@ class TfrmMain : public QWidget, private ILinkEvents {
   // or saved: what differs from it are the technician's edits.
   std::string FCleanJson;
   TOrigin FOrigin;
+  // The file the configuration in the editor was opened from or saved to;
+  // empty when it came from elsewhere.
+  QString FFileName;
   std::int64_t FNextGid = 779LL << 32;
   QString FDeviceTitle;
   std::string FHwVersion;
@@ -234,6 +249,11 @@ class TfrmMain : public QWidget, private ILinkEvents {
   std::string FDemoPort;
   std::function<bool()> FDemoStarter;
   QLabel* FDemoBanner = nullptr;
+  QString FDemoNotice;    // the demonstration's words in the title
+  QString FSettingsFile;  // empty: the user's own settings
+  QString FConfigDir;     // the last folder a configuration was opened from or saved to
+  QString FFirmwareDir;   // the last folder firmware was taken from
+  std::string FLastPort;  // the port last opened (never a demonstration's)
   bool FSaveTinted = false;
   int FTickPauses = 0;  // handlers under way that hold the ticks off
   bool FInTick = false;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 
+#include "app/program_settings.h"
 #include "register/local_register.h"
 #include "register/recorder.h"
 #include "ui/prompts.h"
@@ -22,11 +23,6 @@ QString U(const char* text) {
 }
 QString U(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-std::unique_ptr<QSettings> SettingsOf(const QString& file) {
-  if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);
-  return std::make_unique<QSettings>(U("Tunewell"), U("tunewell"));
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ struct TWindowRecords::TState {
 TWindowRecords::TWindowRecords(IPrompts& prompts, QWidget* owner, const QString& settingsFile)
     : QObject(owner), FPrompts(prompts), FOwner(owner), FSettingsFile(settingsFile),
       FState(std::make_unique<TState>()) {
-  const std::unique_ptr<QSettings> settings = SettingsOf(FSettingsFile);
+  const std::unique_ptr<QSettings> settings = ProgramSettings(FSettingsFile);
   FState->Technician = settings->value(kTechnicianKey).toString();
   FState->Shared = settings->value(kSharedKey).toString();
   Open();
@@ -187,7 +183,7 @@ void TWindowRecords::EditSettings() {
   if (FPrompts.Exec(dialog) != QDialog::Accepted) return;
   FState->Technician = dialog.edtTechnician->text().trimmed();
   FState->Shared = dialog.edtShared->text().trimmed();
-  const std::unique_ptr<QSettings> settings = SettingsOf(FSettingsFile);
+  const std::unique_ptr<QSettings> settings = ProgramSettings(FSettingsFile);
   settings->setValue(kTechnicianKey, FState->Technician);
   settings->setValue(kSharedKey, FState->Shared);
   settings->sync();

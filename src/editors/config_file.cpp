@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "editors/cp1251.h"
@@ -203,6 +204,21 @@ std::string ConfigFileName(const std::string& chosen) {
   if (dot == std::string::npos || dot <= nameStart) return chosen + ".cfg";
   if (chosen.compare(dot, std::string::npos, ".cfg") == 0) return chosen;
   return chosen.substr(0, dot) + ".cfg";
+}
+
+std::string SuggestedConfigName(const std::string& model, const std::string& object,
+                                const std::string& date) {
+  std::string name;
+  for (const std::string* part : {&model, &object, &date}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += '_';
+    for (const char c : *part) {
+      const bool unfit = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+                         std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+      name += unfit ? '_' : c;
+    }
+  }
+  return name + ".cfg";
 }
 
 std::string SpecialFileRefusal(const std::string& path, bool forWriting) {

@@ -28,6 +28,13 @@ std::string VersionProblem(const std::string& version);
 // "conf.cfg"; "conf" gives "conf.cfg").
 std::string ConfigFileName(const std::string& chosen);
 
+// The name a configuration is offered to be saved under: model, object number
+// and date joined by "_" with ".cfg" ("KX-44_000101_2026-12-14.cfg"). An empty
+// part is left out; a character no file name may hold on Windows or Linux (a
+// slash, a colon, a control character) becomes "_".
+std::string SuggestedConfigName(const std::string& model, const std::string& object,
+                                const std::string& date);
+
 // The most a file read here may hold, and what it is called when a larger one
 // is refused.
 struct TFileLimit {

@@ -9,6 +9,7 @@
 #include "frames/kx4x/kx42_frame.h"
 #include "frames/kx4x/kx43_frame.h"
 #include "frames/kx8x/kx81_frame.h"
+#include "ui/editor_frame.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ using TMakeFrame = TEditorFrame* (*)(QWidget* owner, IPrompts& prompts);
 
 template <class TFrame>
 TEditorFrame* Make(QWidget* owner, IPrompts& prompts) {
-  return new TFrame(owner, prompts);
+  auto* frame = new TFrame(owner, prompts);
+  KeepReadingOrder(*frame);
+  return frame;
 }
 
 constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {

@@ -1,9 +1,118 @@
 #include "ui/editor_frame.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A control the Tab key stops at on its own: not a part of another control
+// (a spin box's edit, a table's cell editor) and not in a window of its own
+// (a list's popup).
+bool IsTabStop(const QWidget* w, const QWidget* page) {
+  if (w->isWindow() || (w->focusPolicy() & Qt::TabFocus) == 0) return false;
+  for (const QWidget* up = w->parentWidget(); up != nullptr && up != page; up = up->parentWidget())
+    if (up->isWindow() || (up->focusPolicy() & Qt::TabFocus) != 0 || up->focusProxy() != nullptr)
+      return false;
+  return true;
+}
+
+// Two controls read as one row when the middle of either lies within the
+// other's height: a check box beside a taller list, buttons beside a table.
+bool SameRow(const QRect& a, const QRect& b) {
+  const auto within = [](int y, const QRect& r) { return r.top() <= y && y <= r.bottom(); };
+  return within(b.center().y(), a) || within(a.center().y(), b);
+}
+
+// The tab stops of `page` as they are read.
+std::vector<QWidget*> ReadingOrder(QWidget& page) {
+  struct TPlace {
+    QWidget* Control;
+    QRect Rect;
+  };
+  std::vector<TPlace> left;
+  for (QWidget* w : page.findChildren<QWidget*>())
+    if (IsTabStop(w, &page)) left.push_back({w, QRect(w->mapTo(&page, QPoint(0, 0)), w->size())});
+  const auto byTop = [](const TPlace& a, const TPlace& b) {
+    return a.Rect.top() != b.Rect.top() ? a.Rect.top() < b.Rect.top()
+                                        : a.Rect.left() < b.Rect.left();
+  };
+  std::stable_sort(left.begin(), left.end(), byTop);
+  std::vector<QWidget*> order;
+  while (!left.empty()) {
+    // The highest control left leads a row; the row is read left to right.
+    const QRect lead = left.front().Rect;
+    const auto rest = std::stable_partition(left.begin(), left.end(),
+                                            [&](const TPlace& p) { return SameRow(lead, p.Rect); });
+    std::stable_sort(left.begin(), rest, [](const TPlace& a, const TPlace& b) {
+      return a.Rect.left() != b.Rect.left() ? a.Rect.left() < b.Rect.left()
+                                            : a.Rect.top() < b.Rect.top();
+    });
+    for (auto p = left.begin(); p != rest; ++p) order.push_back(p->Control);
+    left.erase(left.begin(), rest);
+  }
+  return order;
+}
+
+// Watches one page and puts its tab stops in reading order once the events
+// of a change (shown, laid out anew, resized) are through.
+class TReadingOrder : public QObject {
+ public:
+  explicit TReadingOrder(QWidget& page) : QObject(&page), FPage(page) {
+    page.installEventFilter(this);
+    // A row shown or hidden inside a group lays out the group first.
+    for (QWidget* w : page.findChildren<QWidget*>())
+      if (w->layout() != nullptr && !w->isWindow()) w->installEventFilter(this);
+    Apply();
+  }
+
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::LayoutRequest || type == QEvent::Resize) Schedule();
+    return false;
+  }
+
+ private:
+  void Schedule() {
+    if (FPending) return;
+    FPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FPending = false;
+          Apply();
+        },
+        Qt::QueuedConnection);
+  }
+  void Apply() {
+    const std::vector<QWidget*> order = ReadingOrder(FPage);
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  }
+
+  QWidget& FPage;
+  bool FPending = false;
+};
+
+}  // namespace
+
+void KeepReadingOrder(QWidget& frame) {
+  for (QTabWidget* tabs : frame.findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      QWidget* page = tabs->widget(i);
+      // A long page scrolls: its controls are in the scrolled widget.
+      if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll != nullptr && scroll->widget())
+        page = scroll->widget();
+      new TReadingOrder(*page);
+    }
+  }
+}
 
 TModelFrame::TModelFrame(QWidget* owner, IPrompts& prompts)
     : TEditorFrame(owner), FPrompts(prompts), FBinder(this) {}

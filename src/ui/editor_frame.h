@@ -11,6 +11,14 @@
 #include "ui/binding.h"
 
 class IPrompts;
+class QWidget;
+
+// Keeps the Tab key going through each page of `frame`'s page controls in
+// reading order: top to bottom, and left to right along a row (controls whose
+// heights overlap share a row), whatever order the controls were made in. The
+// order is made again when a page is shown or its layout changes, since rules
+// show and hide rows. The frame registry calls it for every frame it makes.
+void KeepReadingOrder(QWidget& frame);
 
 class TEditorFrame : public QFrame, public IKXConfig {
   Q_OBJECT

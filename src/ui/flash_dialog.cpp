@@ -130,8 +130,9 @@ void TfrmFlash::btnFlashClick() {
   const bool converter = QFileInfo(QDir(FConverterDir).filePath(ConverterName())).isFile();
   const QString filter =
       converter ? U(txt::HexFilter) + ";;" + U(txt::DmpFilter) : U(txt::DmpFilter);
-  const QString chosen = FPrompts.OpenFileName(U(txt::OpenTitle), filter, "dmp");
+  const QString chosen = FPrompts.OpenFileName(U(txt::OpenTitle), filter, "dmp", FFolder);
   if (chosen.isEmpty()) return;
+  FFolder = QFileInfo(chosen).absolutePath();
   const QString path = FirmwarePath(chosen);
   if (path.isEmpty()) return;
 

@@ -50,6 +50,10 @@ class TfrmFlash : public QDialog {
   // "Загрузить": choose, convert, check, ask, then queue.
   void btnFlashClick();
 
+  // The folder the file dialog opens in; after a choice, the chosen file's.
+  void SetFolder(const QString& folder) { FFolder = folder; }
+  const QString& Folder() const { return FFolder; }
+
   // The update advanced (a block taken) or ended: the gauge moves; at the
   // end the success or the error box is shown and the dialog closes.
   void UpdateAdvanced(const TFirmwareUpdate& update);
@@ -88,6 +92,7 @@ class TfrmFlash : public QDialog {
   TDeviceLink& FLink;
   IKXConfig* FConfig;
   QString FConverterDir;
+  QString FFolder;
   bool FSending = false;
   bool FEnded = false;
   bool FBusy = false;  // a file is being chosen, converted or checked

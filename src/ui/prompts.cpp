@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,7 +65,7 @@ void ShowOkBox(QWidget* mainWindow, QMessageBox::Icon icon, const QString& capti
 }
 
 QString RunFileDialog(QWidget* mainWindow, const QString& title, const QString& filter,
-                      const QString& defaultSuffix, bool save) {
+                      const QString& defaultSuffix, const QString& start, bool save) {
   QFileDialog dialog(mainWindow, title);
   // Our own dialog, not the desktop's, so that it can be placed like the boxes.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -78,6 +79,13 @@ QString RunFileDialog(QWidget* mainWindow, const QString& title, const QString& 
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  // A start that names a file opens its folder with the name filled in.
+  if (!start.isEmpty() && QFileInfo(start).isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(QFileInfo(start).absolutePath());
+    dialog.selectFile(QFileInfo(start).fileName());
   }
   CentreOnShow(dialog, mainWindow);
   if (dialog.exec() != QDialog::Accepted) return {};
@@ -121,13 +129,13 @@ void TScreenPrompts::Plain(const QString& text) {
 }
 
 QString TScreenPrompts::OpenFileName(const QString& title, const QString& filter,
-                                     const QString& defaultSuffix) {
-  return RunFileDialog(FMainWindow, title, filter, defaultSuffix, false);
+                                     const QString& defaultSuffix, const QString& start) {
+  return RunFileDialog(FMainWindow, title, filter, defaultSuffix, start, false);
 }
 
 QString TScreenPrompts::SaveFileName(const QString& title, const QString& filter,
-                                     const QString& defaultSuffix) {
-  return RunFileDialog(FMainWindow, title, filter, defaultSuffix, true);
+                                     const QString& defaultSuffix, const QString& start) {
+  return RunFileDialog(FMainWindow, title, filter, defaultSuffix, start, true);
 }
 
 int TScreenPrompts::Exec(QDialog& dialog) {

@@ -27,10 +27,12 @@ class IPrompts {
 
   // File dialogs; an empty result means cancelled. `filter` is in Qt's form
   // ("Конфигурационный файл (*.cfg)"), `defaultSuffix` without a dot.
+  // `start`: the folder the dialog opens in, or a file path whose folder it
+  // opens in with the name offered; empty for the dialog's own choice.
   virtual QString OpenFileName(const QString& title, const QString& filter,
-                               const QString& defaultSuffix) = 0;
+                               const QString& defaultSuffix, const QString& start = {}) = 0;
   virtual QString SaveFileName(const QString& title, const QString& filter,
-                               const QString& defaultSuffix) = 0;
+                               const QString& defaultSuffix, const QString& start = {}) = 0;
 
   // Shows a modal dialog and returns its result (QDialog::Accepted or Rejected).
   virtual int Exec(QDialog& dialog) = 0;
@@ -53,10 +55,10 @@ class TScreenPrompts : public IPrompts {
   void Information(const QString& caption, const QString& text) override;
   bool Confirm(const QString& caption, const QString& text) override;
   void Plain(const QString& text) override;
-  QString OpenFileName(const QString& title, const QString& filter,
-                       const QString& defaultSuffix) override;
-  QString SaveFileName(const QString& title, const QString& filter,
-                       const QString& defaultSuffix) override;
+  QString OpenFileName(const QString& title, const QString& filter, const QString& defaultSuffix,
+                       const QString& start) override;
+  QString SaveFileName(const QString& title, const QString& filter, const QString& defaultSuffix,
+                       const QString& start) override;
   int Exec(QDialog& dialog) override;
 
  private:

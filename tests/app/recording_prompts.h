@@ -22,6 +22,7 @@ class TRecordingPrompts : public IPrompts {
   std::vector<TBox> Boxes;
   std::deque<bool> Answers;             // for Confirm; No when empty
   std::deque<QString> Files;            // for the file dialogs; cancelled when empty
+  std::vector<QString> Starts;          // where each file dialog was asked to start
   std::function<int(QDialog&)> OnExec;  // Rejected when unset
 
   void Error(const QString& caption, const QString& text) override {
@@ -38,11 +39,13 @@ class TRecordingPrompts : public IPrompts {
     return answer;
   }
   void Plain(const QString& text) override { Boxes.push_back({"plain", {}, text}); }
-  QString OpenFileName(const QString& title, const QString& filter, const QString&) override {
-    return NextFile("open", title, filter);
+  QString OpenFileName(const QString& title, const QString& filter, const QString&,
+                       const QString& start) override {
+    return NextFile("open", title, filter, start);
   }
-  QString SaveFileName(const QString& title, const QString& filter, const QString&) override {
-    return NextFile("save", title, filter);
+  QString SaveFileName(const QString& title, const QString& filter, const QString&,
+                       const QString& start) override {
+    return NextFile("save", title, filter, start);
   }
   int Exec(QDialog& dialog) override {
     Boxes.push_back({"exec", dialog.windowTitle(), {}});
@@ -64,8 +67,10 @@ class TRecordingPrompts : public IPrompts {
 
  private:
   // A file dialog's box holds its title as the caption and its filter as the text.
-  QString NextFile(const std::string& kind, const QString& title, const QString& filter) {
+  QString NextFile(const std::string& kind, const QString& title, const QString& filter,
+                   const QString& start) {
     Boxes.push_back({kind, title, filter});
+    Starts.push_back(start);
     if (Files.empty()) return {};
     const QString name = Files.front();
     Files.pop_front();

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,9 +135,14 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+// Looks at one page: the page, the room the panel gives it, where and in
+// which state it is.
+using TPageCheck = std::function<void(QWidget* page, int room, const std::string& where,
+                                      const std::string& state, TProblems& problems)>;
+
 // Every shown page of the editor in its present state.
 void CheckPages(QTabWidget* tabs, const std::string& label, const std::string& state,
-                TProblems& problems) {
+                TProblems& problems, const TPageCheck& check) {
   for (int i = 0; i < tabs->count(); ++i) {
     if (!tabs->isTabVisible(i)) continue;
     tabs->setCurrentIndex(i);
@@ -146,7 +153,7 @@ void CheckPages(QTabWidget* tabs, const std::string& label, const std::string& s
       page = scroll->widget();
       room = scroll->viewport()->width();
     }
-    CheckPage(page, room, label + ", page «" + S(tabs->tabText(i)) + "»", state, problems);
+    check(page, room, label + ", page «" + S(tabs->tabText(i)) + "»", state, problems);
   }
 }
 
@@ -155,25 +162,27 @@ void CheckPages(QTabWidget* tabs, const std::string& label, const std::string& s
 // (a list a rule closes still shows what a file or the device put there).
 // Between them they reach every row a variant's rules show and every list's
 // longest contents.
-void WalkStates(QWidget* frame, const std::string& label, TProblems& problems) {
+void WalkStates(QWidget* frame, const std::string& label, TProblems& problems,
+                const TPageCheck& check) {
   auto* tabs = frame->findChild<QTabWidget*>();
   ASSERT_NE(tabs, nullptr) << label;
-  CheckPages(tabs, label, "", problems);
+  CheckPages(tabs, label, "", problems, check);
   for (QCheckBox* box : frame->findChildren<QCheckBox*>()) {
     box->setChecked(!box->isChecked());
     CheckPages(tabs, label, " (with " + NameOf(box) + (box->isChecked() ? " ticked)" : " cleared)"),
-               problems);
+               problems, check);
   }
   for (QComboBox* box : frame->findChildren<QComboBox*>()) {
     for (int i = 0; i < box->count(); ++i) {
       box->setCurrentIndex(i);
       CheckPages(tabs, label, " (with " + NameOf(box) + " at «" + S(box->itemText(i)) + "»)",
-                 problems);
+                 problems, check);
     }
   }
 }
 
-TEST(WindowPages, EveryPageOfEveryVariantFitsThePanelAndShowsItsTextsWhole) {
+// Every editor variant in the window, each walked through its states.
+void WalkEveryVariant(const TPageCheck& check) {
   TRecordingPrompts prompts;
   TfrmMain window(&prompts, [] { return std::vector<std::string>{}; });
   window.show();
@@ -183,9 +192,72 @@ TEST(WindowPages, EveryPageOfEveryVariantFitsThePanelAndShowsItsTextsWhole) {
                               v.Versions.Sw + " (variant " + std::to_string(v.Choice.Variant) + ")";
     window.DispatchReply(ReplyFor(v.Versions));
     ASSERT_NE(window.Editor(), nullptr) << label;
-    WalkStates(window.Editor(), label, problems);
+    WalkStates(window.Editor(), label, problems, check);
   }
   problems.Report();
+}
+
+TEST(WindowPages, EveryPageOfEveryVariantFitsThePanelAndShowsItsTextsWhole) {
+  WalkEveryVariant(CheckPage);
+}
+
+// Where `w` is on `page`.
+QRect PlaceOn(const QWidget* w, const QWidget* page) {
+  return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+}
+
+// The controls Tab stops at on `page`: visible, open and taking focus, not
+// parts of other controls (a spin box's edit).
+std::vector<QWidget*> TabStops(QWidget* page) {
+  std::vector<QWidget*> stops;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!IsControl(w) || !w->isVisibleTo(page) || !w->isEnabled() ||
+        (w->focusPolicy() & Qt::TabFocus) == 0)
+      continue;
+    bool part = false;
+    for (QWidget* up = w->parentWidget(); up != page; up = up->parentWidget())
+      part |= IsControl(up);
+    if (!part) stops.push_back(w);
+  }
+  return stops;
+}
+
+// Tab goes from `a` back against reading order to `b`: up to a row above, or
+// left within a row (a row is where the two overlap by half the lower one).
+std::string Backwards(const QRect& a, const QRect& b) {
+  const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+  const bool sameRow = overlap * 2 >= std::min(a.height(), b.height());
+  if (!sameRow && b.top() < a.top()) return "up";
+  if (sameRow && b.left() < a.left()) return "left";
+  return {};
+}
+
+// Tab, from the window on, meets every stop of the page once, in reading order.
+void CheckTabOrder(QWidget* page, int /*room*/, const std::string& where, const std::string& state,
+                   TProblems& problems) {
+  const std::vector<QWidget*> stops = TabStops(page);
+  std::vector<QWidget*> met;
+  QWidget* window = page->window();
+  for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+    if (std::find(stops.begin(), stops.end(), w) != stops.end() &&
+        std::find(met.begin(), met.end(), w) == met.end())
+      met.push_back(w);
+  if (met.size() != stops.size())
+    problems.Add(where,
+                 "Tab meets " + std::to_string(met.size()) + " of its " +
+                     std::to_string(stops.size()) + " controls",
+                 state);
+  for (std::size_t i = 1; i < met.size(); ++i) {
+    const std::string way = Backwards(PlaceOn(met[i - 1], page), PlaceOn(met[i], page));
+    if (!way.empty())
+      problems.Add(where,
+                   "Tab goes " + way + " from " + NameOf(met[i - 1]) + " to " + NameOf(met[i]),
+                   state);
+  }
+}
+
+TEST(WindowPages, TabFollowsTheReadingOrderOfEveryPageOfEveryVariant) {
+  WalkEveryVariant(CheckTabOrder);
 }
 
 }  // namespace

@@ -157,6 +157,22 @@ TEST(File, ConfigFileName) {
   for (const auto& [chosen, want] : cases) EXPECT_EQ(ConfigFileName(chosen), want) << chosen;
 }
 
+// The offered name is a plain file name in the chosen folder, whatever the
+// object number holds: a slash in it would name a folder that is not there.
+TEST(File, SuggestedConfigName) {
+  const struct {
+    std::string model, object, want;
+  } cases[] = {
+      {"KX-44", "000101", "KX-44_000101_2026-12-14.cfg"},
+      {"KX-81", "", "KX-81_2026-12-14.cfg"},
+      {"KX-21", "12/3", "KX-21_12_3_2026-12-14.cfg"},
+      {"KX-21", "a:b*c?\"d\"<e>|f\\g\tz", "KX-21_a_b_c__d__e__f_g_z_2026-12-14.cfg"},
+      {"", "7", "7_2026-12-14.cfg"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SuggestedConfigName(c.model, c.object, "2026-12-14"), c.want) << c.object;
+}
+
 TEST(File, WriteAtomicallyReplacesContent) {
   TTempDir dir;
   const fs::path target = dir / "conf.cfg";

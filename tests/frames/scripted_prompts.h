@@ -17,8 +17,12 @@ class TScriptedPrompts : public IPrompts {
   void Information(const QString&, const QString&) override {}
   bool Confirm(const QString&, const QString&) override { return false; }
   void Plain(const QString&) override {}
-  QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   int Exec(QDialog& dialog) override {
     ++ExecCount;
     dialog.setResult(QDialog::Rejected);
