@@ -90,8 +90,12 @@ class TLoggedPrompts : public IPrompts {
     return false;
   }
   void Plain(const QString& text) override { Say("plain", {}, text); }
-  QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   int Exec(QDialog&) override { return QDialog::Rejected; }
 
  private:

@@ -1351,9 +1351,11 @@ void TfrmMain::btnSeriesClick() {
   }
   TfrmSeries dialog(*FPrompts, FRecords, FPortLister, this);
   dialog.SetExchangeLog(FLog);
+  dialog.SetFolder(StartIn(FConfigDir));
   if (FConfig != nullptr)
     dialog.SetEditorTemplate(RenderConfigFile(FConfig->ToJson(), {FHwVersion, FSwVersion}));
   FPrompts->Exec(dialog);
+  RememberFolder(kConfigDirKey, FConfigDir, dialog.Folder());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -318,8 +319,10 @@ bool TfrmSeries::UseTemplate(const std::string& text, const QString& source) {
 }
 
 void TfrmSeries::btnTemplateFileClick() {
-  const QString chosen = FPrompts.OpenFileName(U(txt::OpenTemplate), U(txt::CfgFilter), "cfg");
+  const QString chosen =
+      FPrompts.OpenFileName(U(txt::OpenTemplate), U(txt::CfgFilter), "cfg", FFolder);
   if (chosen.isEmpty()) return;
+  Chosen(chosen);
   std::string text, error;
   if (!ReadWholeFile(QFile::encodeName(chosen).toStdString(), text, error)) {
     FPrompts.Error({}, U(error));
@@ -490,8 +493,10 @@ void TfrmSeries::Refresh() {
 
 void TfrmSeries::btnCsvClick() {
   if (!FSeries) return;
-  const QString chosen = FPrompts.SaveFileName(U(txt::CsvTitle), U(txt::CsvFilter), "csv");
+  const QString chosen =
+      FPrompts.SaveFileName(U(txt::CsvTitle), U(txt::CsvFilter), "csv", StartWith("csv"));
   if (chosen.isEmpty()) return;
+  Chosen(chosen);
   std::vector<TJournalEntry> entries;
   for (const TSeriesDevice& device : FSeries->Devices()) entries.push_back(JournalEntryOf(device));
   std::string error;
@@ -522,11 +527,24 @@ void TfrmSeries::btnSheetsClick() {
     FPrompts.Information({}, U(txt::NothingToPrint));
     return;
   }
-  const QString chosen = FPrompts.SaveFileName(U(txt::SheetsTitle), U(txt::PdfFilter), "pdf");
+  const QString chosen =
+      FPrompts.SaveFileName(U(txt::SheetsTitle), U(txt::PdfFilter), "pdf", StartWith("pdf"));
   if (chosen.isEmpty()) return;
+  Chosen(chosen);
   std::string error;
   if (!WriteFileAtomically(WithSuffix(chosen, "pdf"), PdfOfSheets(sheets), error))
     FPrompts.Error({}, U(error));
+}
+
+void TfrmSeries::Chosen(const QString& file) {
+  FFolder = QFileInfo(file).absolutePath();
+}
+
+QString TfrmSeries::StartWith(const QString& suffix) const {
+  // "серия_2026-12-14.csv": the series of a day, found again by its date.
+  const QString name =
+      U("серия_") + QDateTime::currentDateTime().toString("yyyy-MM-dd") + "." + suffix;
+  return FFolder.isEmpty() ? name : QDir(FFolder).filePath(name);
 }
 
 bool TfrmSeries::MayClose() {

@@ -62,6 +62,9 @@ class TfrmSeries : public QDialog {
   // reason said) when no series can be made of it.
   bool UseTemplate(const std::string& text, const QString& source);
   void SetExchangeLog(TExchangeLog* log) { FLog = log; }
+  // The folder the file dialogs start in; after them, the one last chosen.
+  void SetFolder(const QString& folder) { FFolder = folder; }
+  const QString& Folder() const { return FFolder; }
 
   void btnTemplateFileClick();
   void btnStartClick();
@@ -91,6 +94,11 @@ class TfrmSeries : public QDialog {
   TWindowRecords* FRecords;
   TPortLister FPorts;
   TExchangeLog* FLog = nullptr;
+  QString FFolder;
+  // The folder of a file the technician chose, remembered.
+  void Chosen(const QString& file);
+  // Where a save dialog starts: the folder, with `name` in it.
+  QString StartWith(const QString& name) const;
   std::string FEditorTemplate;
   std::string FTemplate;
   TVersions FVersions;
