@@ -75,6 +75,7 @@ FunctionEnd
 Section "${APP}" SecMain
   SectionIn RO
   SetOutPath "$INSTDIR"
+  ; Everything staged: the programs, Qt, the licences and the user guide (guide\).
   File /r "${STAGE}/*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 

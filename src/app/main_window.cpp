@@ -47,6 +47,7 @@
 #include "session/protocol.h"
 #include "ui/editor_frame.h"
 #include "ui/flash_dialog.h"
+#include "ui/help_window.h"
 #include "ui/login_dialog.h"
 #include "ui/new_pass_dialog.h"
 #include "ui/prompts.h"
@@ -307,6 +308,7 @@ TfrmMain::TfrmMain(IPrompts* prompts, TPortLister portLister, TEditorFactory edi
   FConverterDir = QCoreApplication::applicationDirPath();
 
   BuildControls();
+  AddHelpKey(*this, [this] { return HelpPage(); });
   UseRegisterSettings({});
 
   // The disconnected column applied at start.
@@ -323,6 +325,13 @@ TfrmMain::~TfrmMain() {
   FConfig = nullptr;
   delete FEditor;
   FEditor = nullptr;
+}
+
+QString TfrmMain::HelpPage() const {
+  const char* family = FEditor != nullptr ? GuidePage(FEditorKind) : nullptr;
+  if (family == nullptr) return QStringLiteral("connecting.md");
+  const QString section = FEditor->GuideSection();
+  return section.isEmpty() ? U(family) : U(family) + "#" + section;
 }
 
 void TfrmMain::UseRegisterSettings(const QString& file) {
@@ -865,6 +874,7 @@ void TfrmMain::SelectDeviceEditor(const std::string& hw, const std::string& sw) 
       frame->setGeometry(0, pnlKXTitle->height(), pnlKX->width(),
                          pnlKX->height() - pnlKXTitle->height());
       FEditor = frame;
+      FEditorKind = choice.Kind;
       FConfig = frame;
       frame->show();
       frame->Init(choice.Variant);

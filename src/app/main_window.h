@@ -146,6 +146,9 @@ class TfrmMain : public QWidget, private ILinkEvents {
   // there is nothing to print).
   // The status line's text.
   QString StatusText() const;
+  // The user guide's page about what the window shows (F1): the editor's
+  // family and its page shown, or connecting when there is no editor.
+  QString HelpPage() const;
 
   static QIcon Picture(int index);
 
@@ -223,6 +226,7 @@ class TfrmMain : public QWidget, private ILinkEvents {
   TEditorFactory FEditorFactory;
 
   TEditorFrame* FEditor = nullptr;
+  TEditorKind FEditorKind = TEditorKind::None;  // the kind FEditor was made for
   IKXConfig* FConfig = nullptr;
   TDeviceLink FLink{*this};
   QString FOldPassword;  // in force until the device confirms a change

@@ -29,6 +29,7 @@
 #include "session/outcome.h"
 #include "session/protocol.h"
 #include "ui/dialog_parts.h"
+#include "ui/help_window.h"
 #include "ui/prompts.h"
 #include "ui/report_pdf.h"
 
@@ -122,6 +123,7 @@ TfrmSeries::TfrmSeries(IPrompts& prompts, TWindowRecords* records, TPortLister p
     : QDialog(owner), FPrompts(prompts), FRecords(records), FPorts(std::move(ports)) {
   if (!FPorts) FPorts = [] { return EnumVirtualComPorts(); };
   BuildControls();
+  AddHelpKey(*this, [] { return QStringLiteral("series.md"); });
   Refresh();
 }
 

@@ -1,7 +1,6 @@
 #include "registry/frame_registry.h"
 
 #include <array>
-#include <utility>
 
 #include "frames/kx2x/kx21_frame.h"
 #include "frames/kx2x/kx22_frame.h"
@@ -22,21 +21,34 @@ TEditorFrame* Make(QWidget* owner, IPrompts& prompts) {
   return frame;
 }
 
-constexpr std::pair<TEditorKind, TMakeFrame> kFrames[] = {
-    {TEditorKind::KX21, &Make<TfrmKX21>},
-    {TEditorKind::KX22, &Make<TfrmKX22>},
-    {TEditorKind::KX41, &Make<TfrmKX41>},
-    {TEditorKind::KX42, &Make<TfrmKX42>},
-    {TEditorKind::KX43, &Make<TfrmKX43>},
-    {TEditorKind::KX44, &Make<TfrmKX44>},
-    {TEditorKind::KX81, &Make<TfrmKX81>},
-    {TEditorKind::KX82, &Make<TfrmKX82>},
+// A frame kind, its constructor and the guide's page about its family.
+struct TFrameEntry {
+  TEditorKind Kind;
+  TMakeFrame Make;
+  const char* Guide;
+};
+
+constexpr TFrameEntry kFrames[] = {
+    {TEditorKind::KX21, &Make<TfrmKX21>, "kx2x.md"},
+    {TEditorKind::KX22, &Make<TfrmKX22>, "kx2x.md"},
+    {TEditorKind::KX41, &Make<TfrmKX41>, "kx4x.md"},
+    {TEditorKind::KX42, &Make<TfrmKX42>, "kx4x.md"},
+    {TEditorKind::KX43, &Make<TfrmKX43>, "kx4x.md"},
+    {TEditorKind::KX44, &Make<TfrmKX44>, "kx4x.md"},
+    {TEditorKind::KX81, &Make<TfrmKX81>, "kx8x.md"},
+    {TEditorKind::KX82, &Make<TfrmKX82>, "kx8x.md"},
 };
 
 }  // namespace
 
 TEditorFrame* CreateEditorFrame(TEditorKind kind, QWidget* owner, IPrompts& prompts) {
-  for (const auto& [k, make] : kFrames)
-    if (k == kind) return make(owner, prompts);
+  for (const TFrameEntry& e : kFrames)
+    if (e.Kind == kind) return e.Make(owner, prompts);
+  return nullptr;
+}
+
+const char* GuidePage(TEditorKind kind) {
+  for (const TFrameEntry& e : kFrames)
+    if (e.Kind == kind) return e.Guide;
   return nullptr;
 }

@@ -13,3 +13,5 @@ class TEditorFrame;
 // Init(variant)); nullptr for None and for kinds without a frame yet.
 // `prompts` shows the frame's own dialogs (the PIN dialog).
 TEditorFrame* CreateEditorFrame(TEditorKind kind, QWidget* owner, IPrompts& prompts);
+// The user guide's page about the kind's frames ("kx4x.md"); nullptr for None.
+const char* GuidePage(TEditorKind kind);

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/help_window.h"
+
 namespace {
 
 // A control the Tab key stops at on its own: not a part of another control
@@ -101,6 +103,11 @@ class TReadingOrder : public QObject {
 };
 
 }  // namespace
+
+QString TEditorFrame::GuideSection() const {
+  const auto* tabs = findChild<QTabWidget*>();
+  return tabs != nullptr ? GuideAnchor(tabs->tabText(tabs->currentIndex())) : QString();
+}
 
 void KeepReadingOrder(QWidget& frame) {
   for (QTabWidget* tabs : frame.findChildren<QTabWidget*>()) {

@@ -28,6 +28,9 @@ class TEditorFrame : public QFrame, public IKXConfig {
   // hexadecimal digits. Only a frame that stores keys asks the technician
   // about it; the others let it go.
   virtual void KeyEvent(const std::string& /*key*/) {}
+  // The anchor of the guide's section about the page shown (GuideAnchor of
+  // its tab's title); empty for a frame without pages.
+  QString GuideSection() const;
 };
 
 // A frame over a configuration model: its code is its layout, its binding

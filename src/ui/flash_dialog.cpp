@@ -21,6 +21,7 @@
 #include "session/firmware_converter.h"
 #include "session/protocol.h"
 #include "ui/dialog_parts.h"
+#include "ui/help_window.h"
 #include "ui/prompts.h"
 
 namespace {
@@ -77,6 +78,7 @@ TfrmFlash::TfrmFlash(QWidget* owner, IPrompts& prompts, TDeviceLink& link, IKXCo
   setObjectName("frmFlash");
   setWindowTitle(U(txt::Caption));
   SetDialogFont(*this);
+  AddHelpKey(*this, [] { return QStringLiteral("firmware.md"); });
 
   lblStatus = new QLabel(U(txt::Choose), this);
   lblStatus->setObjectName("lblStatus");

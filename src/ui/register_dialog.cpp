@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "ui/dialog_parts.h"
+#include "ui/help_window.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TfrmRegister::TfrmRegister(IRegister& source, const std::string& gid, const std:
   setObjectName("frmRegister");
   setWindowTitle(U("Реестр"));
   SetDialogFont(*this);
+  AddHelpKey(*this, [] { return QStringLiteral("register.md"); });
 
   edtObject = new QLineEdit(U(object), this);
   edtObject->setObjectName("edtObject");

@@ -52,6 +52,7 @@ for file in usr/share/applications/tunewell.desktop \
   usr/share/doc/tunewell/README \
   usr/share/doc/tunewell/copyright \
   usr/share/doc/tunewell/changelog.gz \
+  usr/share/tunewell/guide/index.md \
   usr/share/man/man1/tunewell.1.gz \
   usr/share/man/man1/tunewell-cli.1.gz \
   usr/share/man/man1/kxsim.1.gz; do
