@@ -58,7 +58,7 @@ TfrmHelp::TfrmHelp(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(txtGuide);
-  resize(720, 640);
+  resize(820, 680);  // the guide's pictures (760 px wide) fit without scrolling
 }
 
 void TfrmHelp::ShowPage(const QString& page) {

@@ -44,6 +44,13 @@ TfrmHelp* PressF1(QWidget& window) {
   if (!QTest::qWaitForWindowActive(&window)) return nullptr;
   QTest::keyClick(&window, Qt::Key_F1);
   auto* help = window.findChild<TfrmHelp*>(QString(), Qt::FindDirectChildrenOnly);
+  // What the technician sees, when pictures are asked for (TW_HELP_PICTURES=DIR).
+  const QString pictures = qEnvironmentVariable("TW_HELP_PICTURES");
+  if (help != nullptr && !pictures.isEmpty()) {
+    QDir().mkpath(pictures);
+    const QString name = help->Page().replace('/', '_').replace('#', '_');
+    help->grab().save(pictures + "/" + name + ".png");
+  }
   if (help != nullptr) help->hide();
   return help;
 }
