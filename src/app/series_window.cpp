@@ -63,6 +63,7 @@ const char* const Csv = "Сохранить список (CSV)...";
 const char* const Sheets = "Листы конфигурации (PDF)...";
 const char* const Close = "Закрыть";
 const char* const NotStarted = "Серия не начата";
+const char* const PressStart = "Нажмите «Начать серию» и подключайте приборы по одному.";
 const char* const ChooseTemplate = "Выберите шаблон и нажмите «Начать серию».";
 const char* const PlugIn = "Подключите прибор";
 const char* const PlugNext = "Отключите прибор и подключите следующий.";
@@ -437,7 +438,8 @@ void TfrmSeries::FillRow(int row, const TSeriesDevice& device) {
 
 void TfrmSeries::Refresh() {
   if (!FSeries) {
-    ShowResult(TTone::Quiet, U(txt::NotStarted), U(txt::ChooseTemplate));
+    ShowResult(TTone::Quiet, U(txt::NotStarted),
+               U(FTemplate.empty() ? txt::ChooseTemplate : txt::PressStart));
     lblCounter->setText(FUsedProblem.isEmpty() ? QString() : U(txt::UsedUnknown) + FUsedProblem);
     btnCsv->setEnabled(false);
     btnSheets->setEnabled(false);

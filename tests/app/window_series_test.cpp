@@ -379,9 +379,11 @@ TEST_F(WindowSeriesTest, TemplatesNoSeriesCanBeMadeOfAreRefusedAtOnce) {
   ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx41_full.cfg"), "kx41.cfg"));
   EXPECT_FALSE(FDialog->edtNumber->isEnabled());
   EXPECT_TRUE(FDialog->lblNumber->text().contains(U("нет номера объекта")));
+  Picture("template-kx41");
   // The KX-81's device identifier counts in the window's hexadecimal.
   ASSERT_TRUE(FDialog->UseTemplate(Fixture("kx81_full.cfg"), "kx81.cfg"));
   EXPECT_EQ(FDialog->edtNumber->text().toStdString(), "BEEF");
+  Picture("template-kx81");
   FDialog->edtNumber->setText("12G4");
   FDialog->btnStart->click();
   EXPECT_EQ(FDialog->Series(), nullptr);
