@@ -67,6 +67,10 @@ struct TCaption {
   std::uint32_t Variants = kAllVariants;
   // A PIN, a password or an access code: shown masked unless asked.
   bool Secret = false;
+  // What the device does with the field, in a sentence or two for the
+  // technician; the range and the value of a new configuration are added
+  // where it is shown (FieldHelp), so they are never written twice.
+  const char* Help = "";
 };
 
 // One model's catalogue: its fields, and the words its frame shows that name
