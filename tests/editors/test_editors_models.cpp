@@ -11,12 +11,15 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "editors/captions.h"
 #include "editors/config_file.h"
 #include "editors/editor_select.h"
 #include "editors/field_ref.h"
 #include "editors/kx_config.h"
+#include "editors/model_cards.h"
 #include "link/codec.h"
 #include "model_test_support.h"
 
@@ -342,6 +345,25 @@ TEST(Cards, ToJsonIsStableAndReadsBack) {
         ASSERT_TRUE(back->FromJson(saved)) << back->JsonError();
         EXPECT_EQ(back->ToJson(), saved);
       }
+    }
+  }
+}
+
+// Every field row of every card carries the words its tooltip opens with:
+// a sentence of its own, not the caption again, and without the range and
+// the default that the tooltip adds to it.
+TEST(Cards, EveryFieldRowSaysWhatTheDeviceDoesWithIt) {
+  for (const TCardLine& line : ModelCards()) {
+    ASSERT_NE(line.Card->Captions, nullptr) << line.Card->Name;
+    for (const TCaption& row : line.Card->Captions().Fields) {
+      SCOPED_TRACE(std::string(line.Card->Name) + " " + row.Key);
+      const std::string_view help = row.Help;
+      ASSERT_FALSE(help.empty());
+      EXPECT_TRUE(help.ends_with('.')) << help;
+      for (const std::string_view caption : {row.Text, row.Column, row.Member})
+        EXPECT_TRUE(caption.empty() || !help.starts_with(caption)) << help;
+      for (const std::string_view added : {"Диапазон", "По умолчанию"})
+        EXPECT_EQ(help.find(added), std::string_view::npos) << help;
     }
   }
 }
