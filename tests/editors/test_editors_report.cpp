@@ -11,8 +11,8 @@
 
 #include "editors/config_file.h"
 #include "editors/config_report.h"
-#include "editors/field_helpers.h"
 #include "editors/editor_select.h"
+#include "editors/field_helpers.h"
 #include "editors/model_cards.h"
 #include "model_test_support.h"
 
@@ -284,7 +284,9 @@ TEST(Report, EventCodeRowsFollowTheList) {
   }
 }
 
-// Array members that share their group's caption read with their numbers.
+// Array members that share their group's caption read with their numbers;
+// those with a caption each read it, in the file's order (the access codes
+// keep "Постановка в охрану" before "Восстановление", unlike the page).
 TEST(Report, SharedCaptionsAreNumbered) {
   for (const char* fixture : {"kx81_full.cfg", "kx82_full.cfg"}) {
     SCOPED_TRACE(fixture);
@@ -300,6 +302,8 @@ TEST(Report, SharedCaptionsAreNumbered) {
     EXPECT_EQ(captions["portServer[1]"], "Порт 2");
     EXPECT_EQ(captions["phoneCall[0]"], "1");
     EXPECT_EQ(captions["ipserver[1]"], "Резервный");
+    EXPECT_EQ(captions["passAdmin[3]"], "Постановка в охрану");
+    EXPECT_EQ(captions["passAdmin[4]"], "Восстановление");
   }
 }
 
