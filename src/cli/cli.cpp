@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "session/write_journal.h"
+#include "cli/cli_keys.h"
 #include "cli/cli_register.h"
 #include "cli/cli_set.h"
 #include "editors/config_diff.h"
@@ -729,6 +730,10 @@ int Dispatch(const TContext& c) {
   if (command == "report") return Report(c);
   if (command == "register") return Register(c);
   if (command == "decode") return Decode(c);
+  if (command == "keys") {
+    c.Out << KeysCommandOutput(c.Options);
+    return kExitOk;
+  }
   return Encode(c);
 }
 

@@ -30,7 +30,7 @@ struct TCliOptions {
   std::optional<std::string> Since;     // --since (register list)
   std::vector<std::string> Sets;        // --set KEY=VALUE, in the order given
   bool NoRegister = false;              // --no-register
-  bool Json = false;                    // --json (register list, census)
+  bool Json = false;                    // --json (register list, census, keys)
   bool Force = false;                   // --force
   bool Yes = false;                     // -y / --yes
   bool Verify = false;                  // --verify

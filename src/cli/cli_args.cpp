@@ -61,7 +61,7 @@ constexpr std::string_view kExitSilent =
 constexpr std::string_view kExitLogOnly = "журнал не открывается или теряет строки";
 
 // One row per command: what it takes and what it says about itself.
-constexpr std::array<TCommandInfo, 11> kCommands{{
+constexpr std::array<TCommandInfo, 12> kCommands{{
     {"ports",
      0,
      0,
@@ -243,6 +243,20 @@ constexpr std::array<TCommandInfo, 11> kCommands{{
       "реестр не открывается или не читается, записи нет, у записи нет конфигурации, "
       "ФАЙЛ не записывается"},
      1},
+    {"keys",
+     kOptHw | kOptSw | kOptJson,
+     1,
+     "keys [--hw ВЕРСИЯ --sw ВЕРСИЯ] [--json] МОДЕЛЬ",
+     "Перечисляет ключи файла конфигурации модели (KX-21, KX-41, KX-81, ...) так,\n"
+     "как их знает окно программы: по строке на ключ, через табуляцию - КЛЮЧ,\n"
+     "\"Страница › Группа › Подпись\", допустимые значения (диапазон числа или пункты\n"
+     "списка), значение новой конфигурации и подсказка окна. Ключи - те же, что\n"
+     "принимают write --set и называет diff. --hw и --sw выбирают поколение прошивки\n"
+     "(по умолчанию - типичный прибор модели). --json - один массив JSON объектов с\n"
+     "ключами key, page, group, caption, kind (flag, number, choice, text, codes),\n"
+     "min и max (у чисел и списков), unit, items, secret, default, help.\n",
+     {kExitDone, {}, "ошибка в командной строке, неизвестная модель или версии не этой модели",
+      {}, {}}},
 }};
 
 constexpr std::string_view kRegisterSubcommands[] = {"list", "show", "census", "push"};
@@ -540,7 +554,9 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args) {
       (options.Port || options.Password || options.Log))
     Usage(options.Command,
           "Лист по файлу составляется без прибора: ключи -p, --password и --log не нужны");
-  if ((info->Options & kOptHw) && (!options.Hw || !options.Sw))
+  // keys takes the versions only together, and may go without them.
+  const bool versionsOptional = options.Command == "keys" && !options.Hw && !options.Sw;
+  if ((info->Options & kOptHw) && !versionsOptional && (!options.Hw || !options.Sw))
     Usage(options.Command, "Нужны обе версии: --hw и --sw");
   for (const auto& [shown, version] :
        {std::pair{"--hw", options.Hw}, std::pair{"--sw", options.Sw}})

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editors/apn.h"
 #include "editors/cp1251.h"
@@ -93,6 +94,9 @@ struct TJsonField {
   std::uint32_t ReadVariants = kAllVariants;
   // Set where the file's form is not the one the pages show.
   const TShownForm* Form = nullptr;
+  // The key the pages and the sheet know a switch by that the file keeps
+  // only implied (a GPRS switch inside the APN's text); nullptr for none.
+  const char* SwitchKey = nullptr;
 
   constexpr TJsonField OnlyIn(std::uint32_t variants) const {
     TJsonField f = *this;
@@ -186,8 +190,12 @@ struct TJsonField {
   // The APN triple as one string, "" while the guard is clear; reading ticks
   // the guard when the APN is not empty. Missing reads as empty, guard clear.
   // A part with a comma or quote fails the file: the device would cut it.
-  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard) {
-    return {key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
+  // The sheet shows the guard as a switch of its own, `guardKey`.
+  static constexpr TJsonField Apn(const char* key, TRef<D, TApnTriple> apn, TRef<D, bool> guard,
+                                  const char* guardKey) {
+    TJsonField f{key, &ReadApn, &WriteApn, {.Flag = guard, .Apn = apn}};
+    f.SwitchKey = guardKey;
+    return f;
   }
   // The APN triple as one string, always written; reading ticks nothing (for
   // devices that keep the GPRS switch in a member of its own). Missing reads
@@ -243,6 +251,46 @@ struct TJsonField {
   static constexpr TJsonField IndexRecords(const char* key,
                                            std::span<const TIndexRecord<D>> records) {
     return {key, &ReadIndexRecords, &WriteIndexRecords, {.Records = records}};
+  }
+
+  // Each value the row keeps in `data`, as the pages edit it, to `visit`
+  // (a TFieldFacts): an array's elements as "key[i]", the APN's parts as
+  // "key.apn", "key.user" and "key.pass", a record's columns as
+  // "key[i].column"; a switch that goes with a count or guards the APN under
+  // the row's own key. A server's address and port are both "key[i]".
+  template <class Visit>
+  void EachValue(const D& data, Visit&& visit) const {
+    const std::string key = Key;
+    const auto at = [&](std::size_t i) { return key + "[" + std::to_string(i) + "]"; };
+    const bool choice = Read == &ReadIndex || Read == &ReadSelections;
+    const TFieldKind numberKind = choice ? TFieldKind::Choice : TFieldKind::Number;
+    if (Bind.Text.Get) visit(TFieldFacts{key, TFieldKind::Text, {0, 0}, &Bind.Text.Get(data)});
+    if (Bind.Number.Get) visit(TFieldFacts{key, numberKind, Bind.Range, &Bind.Number.Get(data)});
+    if (Bind.Flag.Get)
+      visit(TFieldFacts{SwitchKey ? SwitchKey : key, TFieldKind::Flag, {0, 0},
+                        &Bind.Flag.Get(data)});
+    if (Bind.Apn.Get) {
+      const TApnTriple& apn = Bind.Apn.Get(data);
+      visit(TFieldFacts{key + ".apn", TFieldKind::Text, {0, 0}, &apn.Apn});
+      visit(TFieldFacts{key + ".user", TFieldKind::Text, {0, 0}, &apn.User});
+      visit(TFieldFacts{key + ".pass", TFieldKind::Text, {0, 0}, &apn.Pass});
+    }
+    if (Bind.Codes.Get) visit(TFieldFacts{key, TFieldKind::Codes, {0, 0}, &Bind.Codes.Get(data)});
+    for (std::size_t i = 0; i < Bind.Texts.size(); ++i)
+      visit(TFieldFacts{at(i), TFieldKind::Text, {0, 0}, &Bind.Texts[i].Get(data)});
+    for (std::size_t i = 0; i < Bind.Flags.size(); ++i)
+      visit(TFieldFacts{at(i), TFieldKind::Flag, {0, 0}, &Bind.Flags[i].Get(data)});
+    for (std::size_t i = 0; i < Bind.Numbers.size(); ++i)
+      visit(TFieldFacts{at(i), numberKind, Bind.Range, &Bind.Numbers[i].Get(data)});
+    for (std::size_t i = 0; i < Bind.Addresses.size(); ++i) {
+      visit(TFieldFacts{at(i), TFieldKind::Text, {0, 0}, &Bind.Addresses[i].Addr.Get(data)});
+      if (Bind.Addresses[i].Port.Get)
+        visit(TFieldFacts{at(i), TFieldKind::Text, {0, 0}, &Bind.Addresses[i].Port.Get(data)});
+    }
+    for (std::size_t i = 0; i < Bind.Records.size(); ++i)
+      for (const TIndexColumn<D>& c : Bind.Records[i])
+        visit(TFieldFacts{at(i) + "." + c.Key, TFieldKind::Choice, {-1, c.Count - 1},
+                          &c.Ref.Get(data)});
   }
 
  private:
@@ -574,6 +622,26 @@ struct TJsonLayout {
     for (const auto& f : Fields) {
       if (InVariant(f.Variants, variant)) j[f.Key] = f.Write(f, data);
     }
+    return j;
+  }
+
+  // Every value the rows of `variant` keep (TJsonField::EachValue), in
+  // table order; every row's when `variant` is negative.
+  std::vector<TFieldFacts> Values(const D& data, int variant) const {
+    std::vector<TFieldFacts> values;
+    for (const auto& f : Fields)
+      if (variant < 0 || InVariant(f.Variants, variant))
+        f.EachValue(data, [&](TFieldFacts v) { values.push_back(std::move(v)); });
+    return values;
+  }
+
+  // Object, and each switch a file keeps only implied under its own key:
+  // the configuration as a sheet reads it (IKXConfig::SheetJson).
+  TJson SheetObject(const D& data, int variant = 0) const {
+    TJson j = Object(data, variant);
+    for (const auto& f : Fields)
+      if (f.SwitchKey != nullptr && InVariant(f.Variants, variant))
+        j[f.SwitchKey] = f.Bind.Flag.Get(data);
     return j;
   }
 

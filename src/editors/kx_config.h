@@ -6,10 +6,16 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "editors/field_types.h"
+
+struct TModelCard;
 
 // A file member kept in another form than the pages show it (the SIM PIN,
 // scrambled): the two conversions, for what takes or prints the shown form.
@@ -19,6 +25,26 @@ struct TShownForm {
   // The file's text for a value given as shown; false with a Russian
   // `problem` for one the window would not take.
   bool (*File)(const std::string& shown, std::string& file, std::string& problem);
+};
+
+// How the pages edit one value a file keeps.
+enum class TFieldKind {
+  Flag,    // a switch
+  Number,  // a count within its range
+  Choice,  // an entry of a list; its range runs from -1 (none)
+  Text,    // a text (an address, a phone, a code kept as hexadecimal)
+  Codes,   // a list of event codes
+};
+
+// One value of a configuration file as the pages edit it: its key as the
+// sheet and the labelled diff name it ("period", "phone[2]", "apn.user",
+// "zone[8].typ"), what it is, its bounds, and the member of the model's data
+// that holds it (for the frame that binds that member, the way to its row).
+struct TFieldFacts {
+  std::string Key;
+  TFieldKind Kind = TFieldKind::Text;
+  TSpinRange Range{0, 0};  // Number and Choice only
+  const void* Member = nullptr;
 };
 
 class IKXConfig {
@@ -63,6 +89,17 @@ class IKXConfig {
     (void)key;
     return {};
   }
+  // Every value the file keeps in the current variant, in file order.
+  virtual std::vector<TFieldFacts> Fields() const { return {}; }
+  // The value a member of the model's data is, whichever variant keeps it;
+  // nothing for a member no file row names.
+  virtual std::optional<TFieldFacts> FieldOf(const void* member) const {
+    (void)member;
+    return std::nullopt;
+  }
+  // The editor's card (its name, captions, factory); nullptr for an editor
+  // without one.
+  virtual const TModelCard* ModelCard() const { return nullptr; }
 };
 
 // A text that does not fit its image field. The configuration is not written;

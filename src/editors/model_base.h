@@ -51,6 +51,9 @@ class TModelBase : public IKXConfig {
   }
   std::string JsonError() const final { return FJsonError; }
   std::string ToJson() final { return FileLayout().Write(FData, FLayouts.File); }
+  std::string SheetJson() final {
+    return FileLayout().SheetObject(FData, FLayouts.File).dump(2, ' ', true);
+  }
   const TShownForm* FormOf(std::string_view key) const final {
     const auto* field = FileLayout().Find(key);
     return field != nullptr ? field->Form : nullptr;
@@ -63,6 +66,16 @@ class TModelBase : public IKXConfig {
     }
     return ShowsField(key);
   }
+
+  std::vector<TFieldFacts> Fields() const final {
+    return FileLayout().Values(FData, FLayouts.File);
+  }
+  std::optional<TFieldFacts> FieldOf(const void* member) const final {
+    for (TFieldFacts& f : FileLayout().Values(FData, -1))
+      if (f.Member == member) return std::move(f);
+    return std::nullopt;
+  }
+  const TModelCard* ModelCard() const final { return FCard; }
 
   // The image layout for a layout variant, and the file layout.
   using TImageLayoutOf = const TImageLayout<D>& (*)(int layoutVariant);

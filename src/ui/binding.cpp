@@ -2,16 +2,18 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QVariant>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVariant>
 #include <algorithm>
 #include <stdexcept>
 
 #include "editors/cp1251.h"
+#include "editors/field_help.h"
 #include "ui/event_code_list.h"
 #include "ui/fields.h"
 
@@ -19,11 +21,12 @@ namespace {
 
 // Set on a text edit while its text cannot be written; holds the reason.
 constexpr const char* kUnwritableProperty = "twUnwritable";
+// The help a control has from its row, for its tool tip.
+constexpr const char* kHelpProperty = "twHelp";
 
 // Why `offending` (UTF-8) cannot be written into a device's text.
 QString UnwritableCharText(const std::string& offending) {
-  if (offending == std::string(1, '\0'))
-    return Tr("Нулевой символ нельзя записать в прибор.");
+  if (offending == std::string(1, '\0')) return Tr("Нулевой символ нельзя записать в прибор.");
   return Tr("Символ «") + QString::fromStdString(offending) +
          Tr("» нельзя записать в прибор: в его кодировке такого символа нет.");
 }
@@ -43,7 +46,7 @@ void MarkUnwritable(QLineEdit* edit, const QString& reason) {
 void ClearUnwritable(QLineEdit* edit) {
   if (!edit->property(kUnwritableProperty).isValid()) return;
   edit->setProperty(kUnwritableProperty, QVariant());
-  edit->setToolTip({});
+  edit->setToolTip(TBinder::HelpOf(edit));
   edit->setPalette(QPalette());
   RecolourEdit(edit);
 }
@@ -195,6 +198,43 @@ void TBinder::ShowEntry(const TBindEntry& e) {
     case TBindKind::Lines:
       break;
   }
+}
+
+namespace {
+
+// The member an entry binds: for a list of texts its first, which a file row
+// names as the array's element 0.
+const void* MemberOf(const TBindEntry& e) {
+  if (e.Text != nullptr) return e.Text;
+  if (e.Flag != nullptr) return e.Flag;
+  if (e.Number != nullptr) return e.Number;
+  if (e.Codes != nullptr) return e.Codes;
+  return e.Lines.empty() ? nullptr : e.Lines.data();
+}
+
+}  // namespace
+
+void TBinder::Describe(const IKXConfig& model, int variant) {
+  const TModelCard* card = model.ModelCard();
+  if (card == nullptr || card->Captions == nullptr) return;
+  const TFieldHelp help(*card, variant);
+  for (TBindEntry& e : FEntries) {
+    std::optional<TFieldFacts> field = model.FieldOf(MemberOf(e));
+    if (field && e.Kind == TBindKind::Lines && field->Key.ends_with("[0]"))
+      field->Key.resize(field->Key.size() - 3);  // the whole list
+    e.Key = field ? field->Key : std::string();
+    e.Row = field ? help.RowOf(e.Key) : nullptr;
+    const QString tip = field ? QString::fromStdString(help.Of(*field)) : QString();
+    e.Control->setProperty(kHelpProperty, tip);
+    if (!e.Control->property(kUnwritableProperty).isValid()) e.Control->setToolTip(tip);
+    if (QWidget* parent = e.Control->parentWidget())
+      for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->buddy() == e.Control) label->setToolTip(tip);
+  }
+}
+
+QString TBinder::HelpOf(const QWidget* control) {
+  return control->property(kHelpProperty).toString();
 }
 
 void TBinder::DetachLists() {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/captions.h"
 #include "editors/event_codes.h"
 #include "editors/field_types.h"
+#include "editors/kx_config.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -44,6 +46,10 @@ struct TBindEntry {
   TSpinRange Range{0, 0};  // Spin only
   // The frame's rule for this control, run after its change reached the model.
   std::function<void()> Rule;
+  // The file key of the field and its row, found by Describe; empty and
+  // nullptr for a field no file row names or no caption row describes.
+  std::string Key;
+  const TCaption* Row = nullptr;
 };
 
 // Fields are referred to by address: they are members of the model a frame
@@ -72,6 +78,15 @@ class TBinder : public QObject {
   // Texts the technician sees but does not type (Windows-1251), one a row;
   // the table gets as many rows as there are texts. Rules change them.
   void Lines(QTableWidget* table, std::span<std::string> lines);
+
+  // Finds each entry's file key through `model` (the member it binds is the
+  // member a file row names) and its row, and gives the control, and the
+  // labels that name it, the row's help as a tool tip (TFieldHelp, with the
+  // bounds and the value a new configuration of `variant` has).
+  void Describe(const IKXConfig& model, int variant);
+  // The help a control was given (its tool tip while nothing else is shown
+  // there); empty for a control without one.
+  static QString HelpOf(const QWidget* control);
 
   // Lets go of the fields of event-code lists (their models hold the rows by
   // address): called before the fields die, while the lists live on.

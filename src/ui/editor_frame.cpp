@@ -1,16 +1,22 @@
 #include "ui/editor_frame.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
+#include "editors/model_card.h"
+#include "ui/fields.h"
 #include "ui/help_window.h"
 
 namespace {
@@ -132,6 +138,7 @@ void TModelFrame::Init(int variant) {
   Config().Init(variant);
   ShowModel();
   InitControls(variant);
+  FBinder.Describe(Config(), variant);
 }
 
 void TModelFrame::FromDevice(const std::string& image) {
@@ -193,4 +200,96 @@ std::span<const char* const> TModelFrame::ItemsOf(std::string_view key) const {
 
 const TShownForm* TModelFrame::FormOf(std::string_view key) const {
   return const_cast<TModelFrame*>(this)->Config().FormOf(key);
+}
+
+std::vector<TFieldFacts> TModelFrame::Fields() const {
+  return const_cast<TModelFrame*>(this)->Config().Fields();
+}
+
+std::optional<TFieldFacts> TModelFrame::FieldOf(const void* member) const {
+  return const_cast<TModelFrame*>(this)->Config().FieldOf(member);
+}
+
+const TModelCard* TModelFrame::ModelCard() const {
+  return const_cast<TModelFrame*>(this)->Config().ModelCard();
+}
+
+void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* control,
+                QLabel* unit) {
+  if (row < 0) row = grid->rowCount();
+  grid->addWidget(label, row, column);
+  grid->addWidget(control, row, column + 1);
+  if (unit != nullptr) grid->addWidget(unit, row, column + 2);
+}
+
+TFieldFacts TModelFrame::FactsOf(const void* member) {
+  std::optional<TFieldFacts> field = Config().FieldOf(member);
+  if (!field) throw std::logic_error("frame: a control for a member no file row names");
+  return std::move(*field);
+}
+
+const TCaption& TModelFrame::RowOf(const void* member) {
+  const TModelCard* card = Config().ModelCard();
+  const std::string key = FactsOf(member).Key;
+  const TCaption* row = card && card->Captions ? FindCaption(card->Captions(), key) : nullptr;
+  if (row == nullptr) throw std::logic_error("frame: no row for the field " + key);
+  return *row;
+}
+
+namespace {
+
+// "spnPeriod" gives "lblPeriod" and, with `suffix` "Unit", "lblPeriodUnit".
+std::string LabelName(const char* name, const char* suffix = "") {
+  const std::string control = name;
+  return "lbl" + (control.size() > 3 ? control.substr(3) : control) + suffix;
+}
+
+template <class W>
+TFieldWidgets<W> Labelled(W* control, const TCaption& row) {
+  QWidget* parent = control->parentWidget();
+  const std::string name = control->objectName().toStdString();
+  TFieldWidgets<W> field{MakeLabel(parent, LabelName(name.c_str()).c_str(), row.Text, control),
+                         control, nullptr};
+  if (*row.Unit != '\0')
+    field.Unit = MakeLabel(parent, LabelName(name.c_str(), "Unit").c_str(), row.Unit);
+  return field;
+}
+
+}  // namespace
+
+QCheckBox* TModelFrame::FieldCheck(QWidget* parent, const char* name, bool& member,
+                                   TBinder::TRule rule) {
+  QCheckBox* box = MakeCheck(parent, name, RowOf(&member).Text);
+  FBinder.Check(box, member, std::move(rule));
+  return box;
+}
+
+TFieldWidgets<QSpinBox> TModelFrame::FieldSpin(QWidget* parent, const char* name, int& member,
+                                               TBinder::TRule rule) {
+  const TFieldFacts facts = FactsOf(&member);
+  QSpinBox* spin = MakeSpin(parent, name);
+  FBinder.Spin(spin, member, facts.Range, std::move(rule));
+  return Labelled(spin, RowOf(&member));
+}
+
+TFieldWidgets<QLineEdit> TModelFrame::FieldEdit(QWidget* parent, const char* name,
+                                                std::string& member, TBinder::TRule rule) {
+  QLineEdit* edit = MakeEdit(parent, name);
+  FBinder.Text(edit, member, std::move(rule));
+  return Labelled(edit, RowOf(&member));
+}
+
+QComboBox* TModelFrame::FieldListBox(QWidget* parent, const char* name, int& member,
+                                     TBinder::TRule rule) {
+  const TCaption& row = RowOf(&member);
+  std::span<const char* const> items = Config().ItemsOf(FactsOf(&member).Key);
+  QComboBox* box = MakeList(parent, name, items.empty() ? row.Items : items);
+  FBinder.Index(box, member, std::move(rule));
+  return box;
+}
+
+TFieldWidgets<QComboBox> TModelFrame::FieldList(QWidget* parent, const char* name, int& member,
+                                                TBinder::TRule rule) {
+  QComboBox* box = FieldListBox(parent, name, member, std::move(rule));
+  return Labelled(box, RowOf(&member));
 }

@@ -11,7 +11,34 @@
 #include "ui/binding.h"
 
 class IPrompts;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QWidget;
+
+// The widgets of one labelled field: the label with its caption (the
+// control's buddy), the control, and the label of its unit (nullptr where the
+// field has none).
+template <class W>
+struct TFieldWidgets {
+  QLabel* Label = nullptr;
+  W* Control = nullptr;
+  QLabel* Unit = nullptr;
+};
+
+class QGridLayout;
+
+// Puts a labelled field into row `row` of `grid` from column `column`: its
+// label, its control, then its unit where it has one. A row below the last
+// (`row` -1) for a form of one field a row.
+void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* control,
+                QLabel* unit);
+template <class W>
+void PlaceField(QGridLayout* grid, int row, int column, const TFieldWidgets<W>& field) {
+  PlaceField(grid, row, column, field.Label, field.Control, field.Unit);
+}
 
 // Keeps the Tab key going through each page of `frame`'s page controls in
 // reading order: top to bottom, and left to right along a row (controls whose
@@ -58,6 +85,9 @@ class TModelFrame : public TEditorFrame {
   bool Shows(std::string_view key) const override;
   std::span<const char* const> ItemsOf(std::string_view key) const override;
   const TShownForm* FormOf(std::string_view key) const override;
+  std::vector<TFieldFacts> Fields() const override;
+  std::optional<TFieldFacts> FieldOf(const void* member) const override;
+  const TModelCard* ModelCard() const override;
 
   // The binding table, for tests that check it.
   const TBinder& Binding() const { return FBinder; }
@@ -80,6 +110,27 @@ class TModelFrame : public TEditorFrame {
   virtual void ModelLoaded() {}
 
   TBinder& Binder() { return FBinder; }
+
+  // Controls made from the row of the member they show, and bound to it at
+  // once: the file row that names the member gives the key and the range,
+  // the catalogue's row of that key the caption, unit and list entries, so a
+  // frame names neither key nor caption. `name` is the control's object
+  // name; its label is "lbl" and the name past its three-letter prefix
+  // ("spnPeriod" gives "lblPeriod"), the unit's label that and "Unit". A
+  // member no row describes is a programming error (std::logic_error).
+  QCheckBox* FieldCheck(QWidget* parent, const char* name, bool& member, TBinder::TRule rule = {});
+  TFieldWidgets<QSpinBox> FieldSpin(QWidget* parent, const char* name, int& member,
+                                    TBinder::TRule rule = {});
+  TFieldWidgets<QLineEdit> FieldEdit(QWidget* parent, const char* name, std::string& member,
+                                     TBinder::TRule rule = {});
+  TFieldWidgets<QComboBox> FieldList(QWidget* parent, const char* name, int& member,
+                                     TBinder::TRule rule = {});
+  // The list alone, for a grid that captions its cells by column and row.
+  QComboBox* FieldListBox(QWidget* parent, const char* name, int& member, TBinder::TRule rule = {});
+  // The row of `member`, and its file facts; throws as the controls above.
+  const TCaption& RowOf(const void* member);
+  TFieldFacts FactsOf(const void* member);
+
   // PrepareControls, then every control from the model.
   void ShowModel();
   IPrompts& Prompts() { return FPrompts; }

@@ -30,6 +30,7 @@
 #include "editors/editor_select.h"
 #include "editors/field_helpers.h"
 #include "editors/firmware_file.h"
+#include "editors/model_cards.h"
 #include "firmware_chain_cases.h"
 #include "link/codec.h"
 #include "pty.h"
@@ -444,6 +445,12 @@ TEST_F(CliTest, UsageErrorsExit2WithoutTouchingTheDevice) {
       {"write", "-p", port, "--journal=", "a.cfg"},
       {"read", "-p", port, "--set", "period=3"},
       {"diff", "--journal", "j.csv", "a.cfg", "b.cfg"},
+      {"keys"},
+      {"keys", "KX-99"},
+      {"keys", "--hw", "9.3", "KX-41"},
+      {"keys", "--hw", "5.1", "--sw", "1.4", "KX-41"},
+      {"keys", "-p", port, "KX-41"},
+      {"keys", "KX-41", "KX-42"},
   };
   for (const auto& args : rows) {
     std::string line;
@@ -492,6 +499,7 @@ TEST_F(CliTest, EachCommandsHelpListsItsOwnExitCodes) {
       {"ports", "02"},    {"info", "01234"},  {"read", "01234"},
       {"write", "01234"}, {"flash", "01234"}, {"passwd", "01234"},
       {"diff", "01234"},  {"decode", "024"},  {"encode", "024"},
+      {"keys", "02"},
   };
   for (const auto& [command, codes] : rows) {
     const TRun run = RunTool({command, "--help"});
@@ -507,6 +515,66 @@ TEST_F(CliTest, EachCommandsHelpListsItsOwnExitCodes) {
         listed += line[2];
     EXPECT_EQ(listed, codes) << command << "\n" << run.Out;
   }
+}
+
+// keys lists what a file of each model keeps as the window names it: every
+// key a file of the model has, with the caption, bounds, the value of a new
+// configuration and the help the window shows; --hw/--sw pick the generation.
+TEST_F(CliTest, KeysNameEveryFieldAsTheWindowDoes) {
+  for (const TCardLine& line : ModelCards()) {
+    SCOPED_TRACE(line.Card->Name);
+    const TRun run = RunTool({"keys", "--json", line.Card->Name});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const nlohmann::json keys = nlohmann::json::parse(run.Out);
+    ASSERT_FALSE(keys.empty());
+    // The file a new configuration of the model saves has no member keys
+    // does not list.
+    const std::unique_ptr<IKXConfig> model = line.Card->Create();
+    const TServe serve = line.Card->Serves(line.Card->TypicalHw, line.Card->TypicalSw);
+    model->Init(serve.Variant);
+    std::set<std::string> listed;
+    for (const auto& k : keys) {
+      const std::string key = k["key"];
+      listed.insert(key.substr(0, key.find_first_of("[.")));
+      if (k["caption"] == "") continue;  // kept in the file, shown nowhere
+      EXPECT_NE(k["help"], "") << key;
+      EXPECT_NE(k["page"], "") << key;
+    }
+    const nlohmann::json file = nlohmann::json::parse(model->ToJson());
+    for (const auto& member : file.items()) {
+      if (member.key() != "versionhw" && member.key() != "versionsw") {
+        EXPECT_TRUE(listed.contains(member.key())) << member.key();
+      }
+    }
+  }
+  // One line a key, in columns a script can cut.
+  TRun run = RunTool({"keys", "kx-41"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Out.find("period\tПараметры › Голосовой канал › Период\tот 1 до 24 час\t4 час\t"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("power\tПараметры › Контроль › Питание\t\tнет\t"), std::string::npos)
+      << run.Out;
+  // A secret's value stays unsaid; a list's entries are its bounds.
+  run = RunTool({"keys", "--json", "KX-81"});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  bool zoneSeen = false;
+  for (const auto& k : nlohmann::json::parse(run.Out)) {
+    if (k["secret"] == true) {
+      EXPECT_EQ(k["default"], "") << k["key"];
+    }
+    if (k["key"] == "zone[8].typ") {
+      zoneSeen = true;
+      EXPECT_EQ(k["kind"], "choice");
+      EXPECT_EQ(k["min"], -1);
+      EXPECT_EQ(k["max"].get<int>() + 1, static_cast<int>(k["items"].size()));
+      EXPECT_EQ(k["caption"], "Тип зоны 5");
+    }
+  }
+  EXPECT_TRUE(zoneSeen);
+  // Versions the model's editor serves are taken; another model's are not.
+  EXPECT_EQ(RunTool({"keys", "--hw", "9.3", "--sw", "3.1", "KX-42"}).Exit, 0);
+  EXPECT_EQ(RunTool({"keys", "--hw", "9.3", "--sw", "2.5", "KX-42"}).Exit, 2);
 }
 
 // The binary image is not written to a terminal, where it would only garble

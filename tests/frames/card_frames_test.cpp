@@ -62,6 +62,30 @@ TEST(CardFrames, BindingTableOfEveryFrameInEveryVariant) {
   });
 }
 
+// Every control the table binds is a field some file row names, that field
+// has a row in its model's catalogue with a caption and a help, and the
+// technician reads that help over the control and the label naming it. A
+// frame that binds a member no row describes fails here.
+TEST(CardFrames, EveryBoundControlHasItsRowAndHelp) {
+  ForEveryFrame([](const TCardLine&, TModelFrame& frame) {
+    for (const TBindEntry& e : frame.Binding().Entries()) {
+      const std::string name = e.Control->objectName().toStdString();
+      ASSERT_FALSE(e.Key.empty()) << name << " binds a member no file row names";
+      ASSERT_NE(e.Row, nullptr) << name << " (" << e.Key << ") has no row";
+      EXPECT_STRNE(e.Row->Text, "") << e.Key;
+      ASSERT_STRNE(e.Row->Help, "") << e.Key;
+      const QString help = QString::fromUtf8(e.Row->Help);
+      EXPECT_TRUE(e.Control->toolTip().startsWith(help))
+          << name << ": " << e.Control->toolTip().toStdString();
+      for (const QLabel* label : frame.findChildren<QLabel*>()) {
+        if (label->buddy() == e.Control) {
+          EXPECT_EQ(label->toolTip(), e.Control->toolTip()) << name;
+        }
+      }
+    }
+  });
+}
+
 // The frames take every caption, group title and page name from their
 // model's catalogue: a label written into a frame instead would read here as
 // a text the catalogue lacks, and the report would not know it.

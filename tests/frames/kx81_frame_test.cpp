@@ -249,6 +249,7 @@ TEST(TypedText, ATextTheDeviceCannotTakeIsRefusedNamingTheField) {
     frame.edtAdminLock->setText(typed);
     EXPECT_EQ(frame.edtAdminLock->text(), typed);
     EXPECT_EQ(TextColour(frame.edtAdminLock), kRed);
+    EXPECT_NE(frame.edtAdminLock->toolTip(), TBinder::HelpOf(frame.edtAdminLock));
     EXPECT_FALSE(frame.edtAdminLock->toolTip().isEmpty());
     EXPECT_EQ(frame.ToJson(), before);
     try {
@@ -258,8 +259,10 @@ TEST(TypedText, ATextTheDeviceCannotTakeIsRefusedNamingTheField) {
       EXPECT_NE(std::string(e.what()).find("«Блокирование»"), std::string::npos) << e.what();
     }
   }
+  // Mended, the field's own help is back in its place.
   frame.edtAdminLock->setText(U("Блок"));
-  EXPECT_TRUE(frame.edtAdminLock->toolTip().isEmpty());
+  EXPECT_FALSE(TBinder::HelpOf(frame.edtAdminLock).isEmpty());
+  EXPECT_EQ(frame.edtAdminLock->toolTip(), TBinder::HelpOf(frame.edtAdminLock));
   EXPECT_NO_THROW(frame.ToDevice());
   EXPECT_NE(frame.ToJson(), before);
 }

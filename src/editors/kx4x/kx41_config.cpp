@@ -5,10 +5,3 @@
 
 TKX41Config::TKX41Config() : TModelBase(kKX41Card, &KX41ImageLayout, &KX41JsonLayout) {}
 
-std::string TKX41Config::SheetJson() {
-  const std::string text = ToJson();
-  TFileJson json;
-  if (!ParseFileJson(text, json)) return text;
-  json["guse"] = FData.Gprs;
-  return json.dump();
-}

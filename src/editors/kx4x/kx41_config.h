@@ -43,6 +43,4 @@ class TKX41Config : public TModelBase<TKX41Data> {
   // addresses are editable exactly while GPRS is ticked.
   bool GprsControlsEnabled() const { return FData.Gprs; }
 
-  // The file keeps the GPRS switch inside the APN; the sheet shows it apart.
-  std::string SheetJson() override;
 };

@@ -16,7 +16,7 @@ constexpr TFlag kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
 
 constexpr auto kFields = JoinRows(std::to_array<J>({
                                       J::Pin("pin", KX_REF(Pin)),
-                                      J::Apn("apn", KX_REF(Apn), KX_REF(Gprs)),
+                                      J::Apn("apn", KX_REF(Apn), KX_REF(Gprs), "guse"),
                                       J::StringArray("phone", kPhones),
                                       J::StringArray("ip", kIps),
                                   }),
