@@ -5,13 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +31,7 @@
 #include "editors/captions.h"
 #include "editors/config_report.h"
 #include "editors/editor_select.h"
+#include "editors/model_cards.h"
 #include "registry/frame_registry.h"
 #include "scripted_prompts.h"
 #include "ui/editor_frame.h"
@@ -84,6 +96,76 @@ TEST(CardFrames, EveryBoundControlHasItsRowAndHelp) {
       }
     }
   });
+}
+
+// A field's key is written in its catalogue row and its file layout row and
+// nowhere else: a frame binds members and takes keys from the layout, so no
+// frame source spells a key of any model.
+TEST(CardFrames, NoFrameSpellsAFileKey) {
+  std::set<std::string> keys;
+  for (const TCardLine& line : ModelCards()) {
+    for (const TCaption& c : line.Card->Captions().Fields) {
+      const std::string key = c.Key;
+      keys.insert(key.substr(0, key.find_first_of("[.")));
+    }
+    const std::unique_ptr<IKXConfig> model = line.Card->Create();
+    model->Init(0);
+    for (const TFieldFacts& f : model->Fields())
+      keys.insert(f.Key.substr(0, f.Key.find_first_of("[.")));
+  }
+  ASSERT_GT(keys.size(), 50u);
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TW_FRAMES_SOURCE_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(entry.path());
+    const std::string source((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    for (const std::string& key : keys)
+      EXPECT_EQ(source.find('"' + key + '"'), std::string::npos)
+          << entry.path() << " spells the key \"" << key << '"';
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Resting the mouse on a field shows its help, its bounds and the value of a
+// new configuration, the words the catalogue and the layout give it.
+TEST(CardFrames, RestingOnAFieldShowsItsHelp) {
+  TScriptedPrompts prompts;
+  QWidget owner;
+  auto* frame = qobject_cast<TModelFrame*>(CreateEditorFrame(TEditorKind::KX41, &owner, prompts));
+  ASSERT_NE(frame, nullptr);
+  frame->Init(0);
+  owner.resize(700, 560);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  const TBindEntry* period = nullptr;
+  for (const TBindEntry& e : frame->Binding().Entries())
+    if (e.Key == "period") period = &e;
+  ASSERT_NE(period, nullptr);
+  QWidget* spin = period->Control;
+  const QPoint at = spin->rect().center();
+  QHelpEvent hover(QEvent::ToolTip, at, spin->mapToGlobal(at));
+  QApplication::sendEvent(spin, &hover);
+  ASSERT_TRUE(QToolTip::isVisible());
+  const QString tip = QToolTip::text();
+  EXPECT_TRUE(tip.startsWith(QString::fromUtf8(period->Row->Help))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromUtf8("Допустимо: от 1 до 24 час"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromUtf8("По умолчанию: 4 час"))) << tip.toStdString();
+  // What the technician sees, when pictures are asked for (TW_HELP_PICTURES=DIR).
+  const QString pictures = qEnvironmentVariable("TW_HELP_PICTURES");
+  if (!pictures.isEmpty()) {
+    QTest::qWait(300);
+    QPixmap shot = owner.grab();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || top == &owner || !top->inherits("QTipLabel")) continue;
+      QPainter painter(&shot);
+      painter.drawPixmap(owner.mapFromGlobal(top->pos()), top->grab());
+    }
+    QDir().mkpath(pictures);
+    shot.save(pictures + "/tooltip_kx41_period.png");
+  }
+  QToolTip::hideText();
 }
 
 // The frames take every caption, group title and page name from their
