@@ -1,6 +1,7 @@
 #include "cli/cli_set.h"
 
 #include "cli/cli_failure.h"
+#include "editors/model_card.h"
 
 std::string ApplyCommandLineSettings(const std::string& text,
                                      const std::vector<std::string>& settings,
@@ -8,7 +9,10 @@ std::string ApplyCommandLineSettings(const std::string& text,
   try {
     return ApplySettings(text, settings, editor);
   } catch (const TSettingError& e) {
-    throw TCliFailure(kExitUsage, "--set " + e.Setting() + ": " + e.Why() +
+    const TModelCard* card = editor != nullptr ? editor->ModelCard() : nullptr;
+    const std::string keys =
+        card != nullptr ? std::string("\nКлючи файла: tunewell-cli keys ") + card->Name : "";
+    throw TCliFailure(kExitUsage, "--set " + e.Setting() + ": " + e.Why() + keys +
                                       "\nПодробнее: tunewell-cli write --help");
   }
 }

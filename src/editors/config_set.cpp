@@ -68,6 +68,26 @@ bool PutNumber(const std::string& value, TJson& member) {
   return true;
 }
 
+// A number outside what the field may hold would be clamped by the file's
+// own reading, and the device would get a value nobody asked for: refused,
+// naming the bounds (the editor's file layout gives them).
+void CheckBounds(const TJson& member, const std::string& path, const std::string& value,
+                 const std::string& setting, const IKXConfig* editor) {
+  if (editor == nullptr || !member.is_number_integer()) return;
+  const std::int64_t number = member.get<std::int64_t>();
+  for (const TFieldFacts& field : editor->Fields()) {
+    if (field.Key != path) continue;
+    const TSpinRange r = field.Range;
+    if (field.Kind == TFieldKind::Number && (number < r.Min || number > r.Max))
+      Refuse(setting, "в файле " + path + " - число от " + std::to_string(r.Min) + " до " +
+                          std::to_string(r.Max) + ", а не «" + value + "»");
+    if (field.Kind == TFieldKind::Choice && (number < r.Min || number > r.Max))
+      Refuse(setting, "в файле " + path + " - номер пункта списка от 0 до " +
+                          std::to_string(r.Max) + " (-1 - не выбран), а не «" + value + "»");
+    return;
+  }
+}
+
 void Apply(TJson& root, const std::string& setting, const IKXConfig* editor) {
   const std::size_t eq = setting.find('=');
   const std::string path = setting.substr(0, eq);
@@ -96,6 +116,7 @@ void Apply(TJson& root, const std::string& setting, const IKXConfig* editor) {
       if (!(member.is_number_float() ? PutNumber<double>(value, member)
                                      : PutNumber<std::int64_t>(value, member)))
         Refuse(setting, "в файле " + path + " - число, а не «" + value + "»");
+      CheckBounds(member, path, value, setting, editor);
       return;
     case TJson::value_t::array:
       Refuse(setting, "в файле " + path + " - массив: укажите элемент, " + path + "[0]");

@@ -1959,6 +1959,8 @@ TEST_F(CliTest, WriteWithSetSendsTheFileAsTheValuesMakeIt) {
   };
   for (const TRow& row : std::vector<TRow>{{"idd=1", 2},
                                            {"id=abc", 2},
+                                           {"minSiren=16", 2},
+                                           {"zone[1].typ=5", 2},
                                            {"kods[70]=-5", 4},
                                            {"phoneCall[0]=" + std::string(40, '1'), 4}}) {
     TSimDevice other(Device(4, 2, 5, 7));
@@ -1967,6 +1969,13 @@ TEST_F(CliTest, WriteWithSetSendsTheFileAsTheValuesMakeIt) {
     EXPECT_EQ(refused.Exit, row.Exit) << row.Setting << "\n" << refused.Err;
     EXPECT_FALSE(Sent(other, "<config<#")) << row.Setting;
   }
+  // A number the file would clamp is refused with the field's bounds, not
+  // written as another value; where to see every key is said.
+  TSimDevice other(Device(4, 2, 5, 7));
+  const TRun clamped = RunTool({"write", "-p", other.Path(), "--set", "minSiren=16", file.string()});
+  EXPECT_NE(clamped.Err.find("minSiren - число от 2 до 15, а не «16»"), std::string::npos)
+      << clamped.Err;
+  EXPECT_NE(clamped.Err.find("tunewell-cli keys KX-81"), std::string::npos) << clamped.Err;
 }
 
 // A simulated device reporting the versions "MAJOR.MINOR" of a fixture row.
