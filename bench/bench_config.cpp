@@ -24,16 +24,16 @@ TKX41Config FullConfig() {
   c.Init(0);
   TKX41Data& d = c.Data();
   d.Pin = "1234";
-  d.Phone = {"+375291234567", "9161234567", "+79001112233", "4951234567"};
-  d.Ip = {"192.168.1.10", "10.0.0.2", "172.16.5.4"};
-  d.Apn = {"internet.beeline.ru", "beeline", Utf8ToCp1251("пароль1")};
+  d.Channels.Phone = {"+375291234567", "9161234567", "+79001112233", "4951234567"};
+  d.Channels.Ip = {"192.168.1.10", "10.0.0.2", "172.16.5.4"};
+  d.Channels.Apn = {"internet.beeline.ru", "beeline", Utf8ToCp1251("пароль1")};
   d.Gprs = true;
   d.Remote = true;
   d.Power = true;
-  d.Period = 12;
-  d.Try = 4;
-  d.GprsPeriod = 30;
-  d.GprsTry = 3;
+  d.Channels.Period = 12;
+  d.Channels.Try = 4;
+  d.Channels.GprsPeriod = 30;
+  d.Channels.GprsTry = 3;
   return c;
 }
 

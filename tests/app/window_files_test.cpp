@@ -191,7 +191,7 @@ TEST_F(WindowFilesTest, AReadImageIsCheckedBeforeTheEditorTakesIt) {
   ASSERT_NE(FWindow->Config(), nullptr);
   TKX41Config device;
   device.Init(0);
-  device.Data().Phone[0] = "+791612345678";
+  device.Data().Channels.Phone[0] = "+791612345678";
   const std::string image = device.ToDevice();
   const char crc = static_cast<char>(Crc8(image));
   const std::string before = FWindow->Config()->ToJson();

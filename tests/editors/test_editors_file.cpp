@@ -76,7 +76,7 @@ std::string Nested(std::size_t levels) {
 TEST(File, RenderAddsVersionsAndEndsLinesWithCrLf) {
   TKX41Config c;
   c.Init(0);
-  c.Data().Phone[0] = "\xCF";  // Cyrillic П
+  c.Data().Channels.Phone[0] = "\xCF";  // Cyrillic П
   const std::string file = RenderConfigFile(c.ToJson(), {"9.10", "2.5"});
 
   const auto j = nlohmann::ordered_json::parse(file);

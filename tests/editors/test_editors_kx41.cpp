@@ -35,19 +35,19 @@ TEST(KX41, ImageLayoutIsPinned) {
   c.Init(0);
   TKX41Data& d = c.Data();
   d.Pin = "12345";
-  d.Phone = {"1", "22", "333", "4444"};
-  d.Ip = {"5", "66", "777"};
-  d.Apn = {"ap", "us", "pw"};
+  d.Channels.Phone = {"1", "22", "333", "4444"};
+  d.Channels.Ip = {"5", "66", "777"};
+  d.Channels.Apn = {"ap", "us", "pw"};
   d.Gprs = true;
-  d.Try = 5;
-  d.Period = 3;
-  d.GprsPeriod = 119;
-  d.GprsTry = 4;
-  d.E000 = true;
+  d.Channels.Try = 5;
+  d.Channels.Period = 3;
+  d.Channels.GprsPeriod = 119;
+  d.Channels.GprsTry = 4;
+  d.Channels.E000 = true;
   d.Power = true;
   d.Line1 = false;
   d.Line2 = true;
-  d.VUser = false;
+  d.Channels.VUser = false;
   d.Remote = true;
   const std::string image = c.ToDevice();
   ASSERT_EQ(image.size(), 194u);
@@ -73,8 +73,8 @@ TEST(KX41, ImageLayoutIsPinned) {
   for (std::size_t i : {71, 176}) EXPECT_EQ(Byte(image, i), 0u);
   EXPECT_EQ(image.substr(182), std::string(12, '\0'));
 
-  d.Period = 24;
-  d.GprsPeriod = 120;
+  d.Channels.Period = 24;
+  d.Channels.GprsPeriod = 120;
   EXPECT_EQ(c.ToDevice().substr(72, 2), "\x18\x00"s);
   EXPECT_EQ(c.ToDevice().substr(174, 2), "\x78\x00"s);
 }
@@ -85,12 +85,13 @@ TEST(KX41, InitRestoresCreationState) {
   const TKX41Data def;
   const TKX41Data& d = c.Data();
   EXPECT_EQ(d.Pin, "9072");
-  EXPECT_EQ(d.Phone, def.Phone);
+  EXPECT_EQ(d.Channels.Phone, def.Channels.Phone);
   EXPECT_FALSE(d.Gprs);
   EXPECT_FALSE(c.GprsControlsEnabled());
-  EXPECT_TRUE(d.Line1 && d.Line2 && d.VUser && d.E000);
+  EXPECT_TRUE(d.Line1 && d.Line2 && d.Channels.VUser && d.Channels.E000);
   EXPECT_FALSE(d.Power || d.Remote);
-  EXPECT_EQ(std::tie(d.Period, d.Try, d.GprsPeriod, d.GprsTry), std::make_tuple(4, 3, 2, 2));
+  const auto& ch = d.Channels;
+  EXPECT_EQ(std::tie(ch.Period, ch.Try, ch.GprsPeriod, ch.GprsTry), std::make_tuple(4, 3, 2, 2));
   EXPECT_EQ(c.ToJson(), TKX41Config().ToJson());
 }
 
@@ -111,11 +112,11 @@ TEST(KX41, ReadingNormalisesWhatTheModelDoesNotKeep) {
   image[6] = 0;    // voice attempts 0
 
   TKX41Config c = Loaded(image);
-  EXPECT_EQ(c.Data().Period, 1);
-  EXPECT_EQ(c.Data().GprsPeriod, 120);
-  EXPECT_EQ(c.Data().GprsTry, 5);
-  EXPECT_EQ(c.Data().Try, 2);
-  EXPECT_TRUE(c.Data().E000);
+  EXPECT_EQ(c.Data().Channels.Period, 1);
+  EXPECT_EQ(c.Data().Channels.GprsPeriod, 120);
+  EXPECT_EQ(c.Data().Channels.GprsTry, 5);
+  EXPECT_EQ(c.Data().Channels.Try, 2);
+  EXPECT_TRUE(c.Data().Channels.E000);
 
   std::string want = FullImage();
   want[74] = 1;
@@ -128,7 +129,7 @@ TEST(KX41, ReadingNormalisesWhatTheModelDoesNotKeep) {
   // A 16-bit count above 255 is read whole before clamping.
   image[72] = 0x01;
   image[73] = 0x01;  // 257 hours
-  EXPECT_EQ(Loaded(image).Data().Period, 24);
+  EXPECT_EQ(Loaded(image).Data().Channels.Period, 24);
 }
 
 TEST(KX41, ImageLengthAndExtraBytes) {
@@ -201,14 +202,14 @@ TEST(KX41, TextFieldWithoutNulStopsAtItsEnd) {
   std::string image = FullImage();
   image.replace(7, 16, std::string(16, '7'));  // phone 1 fills its field; phone 2 follows
   TKX41Config c = Loaded(image);
-  EXPECT_EQ(c.Data().Phone[0], std::string(16, '7'));
-  EXPECT_EQ(c.Data().Phone[1], "9161234567");
+  EXPECT_EQ(c.Data().Channels.Phone[0], std::string(16, '7'));
+  EXPECT_EQ(c.Data().Channels.Phone[1], "9161234567");
   // Such a text cannot go back unchanged: the technician is told the limit.
   EXPECT_THROW(c.ToDevice(), TFieldTooLong);
 
   image.replace(182, 12, std::string(12, 'R'));
   image.replace(157, 16, std::string(16, '3'));  // address 3 runs into GPRS attempts
-  EXPECT_EQ(Loaded(image).Data().Ip[2], std::string(16, '3'));
+  EXPECT_EQ(Loaded(image).Data().Channels.Ip[2], std::string(16, '3'));
 }
 
 TEST(KX41, OverlongTextsAreRefusedWithFieldAndLimit) {
@@ -219,12 +220,12 @@ TEST(KX41, OverlongTextsAreRefusedWithFieldAndLimit) {
   };
   const TCase cases[] = {
       {[](TKX41Data& d) { d.Pin = "123456"; }, "PIN", 5},
-      {[](TKX41Data& d) { d.Phone[1] = std::string(16, '1'); }, "Телефон ПЦН 2", 15},
-      {[](TKX41Data& d) { d.Ip[2] = "192.168.100.1001"; }, "IP 3", 15},
+      {[](TKX41Data& d) { d.Channels.Phone[1] = std::string(16, '1'); }, "Телефон ПЦН 2", 15},
+      {[](TKX41Data& d) { d.Channels.Ip[2] = "192.168.100.1001"; }, "IP 3", 15},
       {[](TKX41Data& d) {
          d.Gprs = true;
-         d.Apn = {std::string(41, 'a'), "", ""};  // 41 + 8 = 49 fits
-         d.Apn.Apn += "b";
+         d.Channels.Apn = {std::string(41, 'a'), "", ""};  // 41 + 8 = 49 fits
+         d.Channels.Apn.Apn += "b";
        },
        "APN, пользователь и пароль", 49},
   };
@@ -237,9 +238,9 @@ TEST(KX41, OverlongTextsAreRefusedWithFieldAndLimit) {
   TKX41Config m;
   m.Init(0);
   m.Data().Gprs = true;
-  m.Data().Apn = {std::string(41, 'a'), "", ""};
+  m.Data().Channels.Apn = {std::string(41, 'a'), "", ""};
   EXPECT_EQ(BufToStr(m.ToDevice().substr(75, 50)).size(), 49u);
-  m.Data().Phone[0] = std::string(15, '1');
+  m.Data().Channels.Phone[0] = std::string(15, '1');
   EXPECT_NO_THROW(m.ToDevice());
 }
 
@@ -264,7 +265,7 @@ TEST(KX41, GprsTickedWithEmptyApnReadsBackClear) {
 TEST(KX41, GprsClearWritesEmptyApn) {
   TKX41Config c;
   c.Init(0);
-  c.Data().Apn = {"internet", "user", "pass"};
+  c.Data().Channels.Apn = {"internet", "user", "pass"};
   c.Data().Gprs = false;
   EXPECT_EQ(c.ToDevice().substr(75, 50), std::string(50, '\0'));
   EXPECT_NE(c.ToJson().find(R"("apn": "",)"), std::string::npos);
@@ -288,7 +289,7 @@ TEST(KX41, ApnFieldForms) {
     image.replace(75, 50, std::string(50, '\0'));
     image.replace(75, c.stored.size(), c.stored);
     TKX41Config m = Loaded(image);
-    EXPECT_EQ(m.Data().Apn, c.read) << c.stored;
+    EXPECT_EQ(m.Data().Channels.Apn, c.read) << c.stored;
     EXPECT_TRUE(m.Data().Gprs);
     EXPECT_EQ(m.ToDevice().substr(75, c.written.size() + 1), c.written + '\0') << c.stored;
   }
@@ -313,9 +314,9 @@ TEST(KX41, ToJsonIsStableAndReadsBack) {
 TEST(KX41, TextsTravelAsUnicodeEscapesAndAreTrimmed) {
   TKX41Config c;
   c.Init(0);
-  c.Data().Phone[0] = Utf8ToCp1251("Тест");
-  c.Data().Phone[1] = " \t+79001234567 ";
-  c.Data().Ip[0] = " 10.0.0.1";
+  c.Data().Channels.Phone[0] = Utf8ToCp1251("Тест");
+  c.Data().Channels.Phone[1] = " \t+79001234567 ";
+  c.Data().Channels.Ip[0] = " 10.0.0.1";
   c.Data().Pin = " 123 ";
   const std::string json = c.ToJson();
   EXPECT_NE(json.find(R"("\u0422\u0435\u0441\u0442")"), std::string::npos) << json;
@@ -328,9 +329,9 @@ TEST(KX41, TextsTravelAsUnicodeEscapesAndAreTrimmed) {
   TKX41Config back;
   back.Init(0);
   ASSERT_TRUE(back.FromJson(json));
-  EXPECT_EQ(back.Data().Phone[0], "\xD2\xE5\xF1\xF2");
-  EXPECT_EQ(back.Data().Phone[1], "+79001234567");
-  EXPECT_EQ(back.Data().Ip[0], "10.0.0.1");
+  EXPECT_EQ(back.Data().Channels.Phone[0], "\xD2\xE5\xF1\xF2");
+  EXPECT_EQ(back.Data().Channels.Phone[1], "+79001234567");
+  EXPECT_EQ(back.Data().Channels.Ip[0], "10.0.0.1");
   EXPECT_EQ(back.Data().Pin, "123");
 }
 
@@ -339,12 +340,13 @@ TEST(KX41, FromJsonOfThreeEmptyArrays) {
   ASSERT_TRUE(c.FromJson(R"({"phone": [], "ip": [], "shleif": []})"));
   const TKX41Data& d = c.Data();
   EXPECT_EQ(d.Pin, "");
-  for (const auto& p : d.Phone) EXPECT_EQ(p, "");
-  for (const auto& a : d.Ip) EXPECT_EQ(a, "");
-  EXPECT_EQ(d.Apn, TApnTriple{});
+  for (const auto& p : d.Channels.Phone) EXPECT_EQ(p, "");
+  for (const auto& a : d.Channels.Ip) EXPECT_EQ(a, "");
+  EXPECT_EQ(d.Channels.Apn, TApnTriple{});
   EXPECT_FALSE(d.Gprs);
-  EXPECT_EQ(std::tie(d.Period, d.Try, d.GprsPeriod, d.GprsTry), std::make_tuple(1, 2, 0, 1));
-  EXPECT_FALSE(d.E000 || d.Power || d.Line1 || d.Line2 || d.VUser || d.Remote);
+  const auto& ch = d.Channels;
+  EXPECT_EQ(std::tie(ch.Period, ch.Try, ch.GprsPeriod, ch.GprsTry), std::make_tuple(1, 2, 0, 1));
+  EXPECT_FALSE(d.Channels.E000 || d.Power || d.Line1 || d.Line2 || d.Channels.VUser || d.Remote);
 }
 
 TEST(KX41, FromJsonReadsPartsAndClamps) {
@@ -355,12 +357,13 @@ TEST(KX41, FromJsonReadsPartsAndClamps) {
                              "try": 4, "apn": "internet,u", "extra": {"ignored": 1},
                              "versionsw": "2.5", "versionhw": "9.3"})"));
   const TKX41Data& d = c.Data();
-  EXPECT_EQ(d.Phone, (std::array<std::string, 4>{"1", "2", "", ""}));
-  EXPECT_EQ(d.Ip, (std::array<std::string, 3>{"9.9.9.9", "", ""}));
+  EXPECT_EQ(d.Channels.Phone, (std::array<std::string, 4>{"1", "2", "", ""}));
+  EXPECT_EQ(d.Channels.Ip, (std::array<std::string, 3>{"9.9.9.9", "", ""}));
   EXPECT_TRUE(d.Line1);
   EXPECT_FALSE(d.Line2);
-  EXPECT_EQ(std::tie(d.Period, d.GprsPeriod, d.GprsTry, d.Try), std::make_tuple(24, 0, 5, 4));
-  EXPECT_EQ(d.Apn, (TApnTriple{"internet", "u", ""}));
+  const auto& ch = d.Channels;
+  EXPECT_EQ(std::tie(ch.Period, ch.GprsPeriod, ch.GprsTry, ch.Try), std::make_tuple(24, 0, 5, 4));
+  EXPECT_EQ(d.Channels.Apn, (TApnTriple{"internet", "u", ""}));
   EXPECT_TRUE(d.Gprs);
 }
 
@@ -431,7 +434,7 @@ TEST(KX41, JsonErrorSaysWhyAFileWasRefused) {
   }
   ASSERT_TRUE(c.FromJson("{" + arrays + R"(, "apn": "\"internet\",\"mts\",\"2024\""})"));
   EXPECT_EQ(c.JsonError(), "");
-  EXPECT_EQ(c.Data().Apn, (TApnTriple{"internet", "mts", "2024"}));
+  EXPECT_EQ(c.Data().Channels.Apn, (TApnTriple{"internet", "mts", "2024"}));
 }
 
 // Nesting far beyond any real file is refused before a value is built: a

@@ -25,15 +25,15 @@ void Fill(TKX42Data& d) {
   d.Tamper = d.Power = true;
   d.AutoRestore = true;
   d.AutoRestoreTime = 15;
-  d.Period = 24;
-  d.Try = 2;
-  d.VUser = d.E000 = false;
-  d.Phone = {"+380501234567", "", "0501234567", "7"};
-  d.GprsPeriod = 0;
-  d.GprsTry = 5;
-  d.Apn = {"apn", "", "secret"};
-  d.Ip = {"10.0.0.1", "1.2.3.4", "8.8.4.4"};
-  d.Port = {"5000", "1", "65535"};
+  d.Channels.Period = 24;
+  d.Channels.Try = 2;
+  d.Channels.VUser = d.Channels.E000 = false;
+  d.Channels.Phone = {"+380501234567", "", "0501234567", "7"};
+  d.Channels.GprsPeriod = 0;
+  d.Channels.GprsTry = 5;
+  d.Channels.Apn = {"apn", "", "secret"};
+  d.Channels.Ip = {"10.0.0.1", "1.2.3.4", "8.8.4.4"};
+  d.Channels.Port = {"5000", "1", "65535"};
 }
 
 }  // namespace
@@ -138,8 +138,8 @@ TEST(KX42, ThirdServerPassesThroughButCannotBeTyped) {
   image.replace(136, 6, "\xC0\xA8\x01\x02\x39\x30"s);
   TKX42Config c = Made(0);
   c.FromDevice(image);
-  EXPECT_EQ(c.Data().Ip[2], "192.168.1.2");
-  EXPECT_EQ(c.Data().Port[2], "12345");
+  EXPECT_EQ(c.Data().Channels.Ip[2], "192.168.1.2");
+  EXPECT_EQ(c.Data().Channels.Port[2], "12345");
   EXPECT_EQ(c.ToDevice().substr(136, 6), image.substr(136, 6));
   EXPECT_EQ(nlohmann::json::parse(c.ToJson())["ip"][2], "192.168.1.2:12345");
   EXPECT_FALSE(c.Enabled(TKX42Control::Server3));
@@ -161,6 +161,6 @@ TEST(KX42, GprsRuleAndRefusals) {
   EXPECT_EQ(c.Data(), before);
   EXPECT_THROW(c.FromDevice(std::string(153, '\0')), TImageTooShort);
 
-  c.Data().Apn.Apn = std::string(50, 'a');
+  c.Data().Channels.Apn.Apn = std::string(50, 'a');
   ExpectTooLong(c, "APN, пользователь и пароль", 49);
 }

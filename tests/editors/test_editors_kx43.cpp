@@ -37,17 +37,17 @@ void Fill(TKX43Data& d) {
   d.OpenDoorGroup2 = 64;
   d.Line1 = false;
   d.Tamper = d.Power = true;
-  d.Period = 9;
-  d.Try = 5;
-  d.VUser = d.E000 = false;
-  d.Phone = {"+380501234567", "0501234567", "", "1"};
-  d.GprsPeriod = 77;
-  d.GprsTry = 4;
+  d.Channels.Period = 9;
+  d.Channels.Try = 5;
+  d.Channels.VUser = d.Channels.E000 = false;
+  d.Channels.Phone = {"+380501234567", "0501234567", "", "1"};
+  d.Channels.GprsPeriod = 77;
+  d.Channels.GprsTry = 4;
   d.GprsPublicTCP = true;
   d.GprsObjectId = "654321";
-  d.Ip = {"10.0.0.1", "192.168.1.254"};
-  d.Port = {"5000", "65535"};
-  d.Apn = {"internet", "user", "pass"};
+  d.Channels.Ip = {"10.0.0.1", "192.168.1.254"};
+  d.Channels.Port = {"5000", "65535"};
+  d.Channels.Apn = {"internet", "user", "pass"};
 }
 
 std::string FileWith(const std::string& members) {
@@ -107,8 +107,8 @@ TEST(KX43, EachVariantHasItsImageLengthAndRoundTrips) {
 TEST(KX43, ImageLayoutIsPinned) {
   TKX43Config c = Made(TFl::KX43, 3);
   Fill(c.Data());
-  c.Data().Ip[1] = "";
-  c.Data().Port[1] = "no";
+  c.Data().Channels.Ip[1] = "";
+  c.Data().Channels.Port[1] = "no";
   const std::string image = c.ToDevice();
 
   EXPECT_EQ(image.substr(0, 5), "1234\0"s);
@@ -212,10 +212,10 @@ TEST(KX43, DscAddressIsReadFromFilesOnlyInVariantsWithTheRow) {
 TEST(KX43, AddressesInFilesSplitAtTheColon) {
   TKX43Config c = Made(TFl::KX43, 1);
   ASSERT_TRUE(c.FromJson(R"({"phone": [], "ip": ["10.0.0.1", ":3030"], "shleif": []})"));
-  EXPECT_EQ(c.Data().Ip[0], "10.0.0.1");
-  EXPECT_EQ(c.Data().Port[0], "3030");
-  EXPECT_EQ(c.Data().Ip[1], "");
-  EXPECT_EQ(c.Data().Port[1], "3030");
+  EXPECT_EQ(c.Data().Channels.Ip[0], "10.0.0.1");
+  EXPECT_EQ(c.Data().Channels.Port[0], "3030");
+  EXPECT_EQ(c.Data().Channels.Ip[1], "");
+  EXPECT_EQ(c.Data().Channels.Port[1], "3030");
   const auto ip = nlohmann::json::parse(c.ToJson())["ip"];
   EXPECT_EQ(ip[0], "10.0.0.1:3030");
   EXPECT_EQ(ip[1], ":3030");
@@ -263,7 +263,7 @@ TEST(KX43, VoiceIsForcedOnOnlyWhereTheDeviceHasNoSwitch) {
     EXPECT_EQ(c.Enabled(TCt::VoiceSettings), forced);
     EXPECT_EQ(c.Enabled(TCt::VUserE000), forced);
     // Disabled settings are still written.
-    c.Data().Period = 11;
+    c.Data().Channels.Period = 11;
     EXPECT_EQ(Byte(c.ToDevice(), 72), 11u);
   }
 }
@@ -338,6 +338,6 @@ TEST(KX43, FilesWithoutTheArraysOrWithOverlongTextsAreRefused) {
   EXPECT_EQ(c.Data(), before);
   EXPECT_FALSE(c.JsonError().empty());
 
-  c.Data().Phone[2] = std::string(16, '1');
+  c.Data().Channels.Phone[2] = std::string(16, '1');
   ExpectTooLong(c, "Телефон ПЦН 3", 15);
 }

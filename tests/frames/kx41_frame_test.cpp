@@ -64,20 +64,20 @@ TKX41Config GprsConfig() {
   m.Init(0);
   TKX41Data& d = m.Data();
   d.Pin = "1111";
-  d.Phone = {"+791612345678", "4951234567", "123", ""};
-  d.Ip = {"10.0.0.1", "192.168.1.300", "172.16.0.3"};
-  d.Apn = {"internet", "gdata", "secret"};
+  d.Channels.Phone = {"+791612345678", "4951234567", "123", ""};
+  d.Channels.Ip = {"10.0.0.1", "192.168.1.300", "172.16.0.3"};
+  d.Channels.Apn = {"internet", "gdata", "secret"};
   d.Gprs = true;
   d.Remote = true;
   d.Line1 = false;
   d.Line2 = true;
   d.Power = true;
-  d.VUser = false;
-  d.E000 = false;
-  d.Period = 12;
-  d.Try = 5;
-  d.GprsPeriod = 60;
-  d.GprsTry = 4;
+  d.Channels.VUser = false;
+  d.Channels.E000 = false;
+  d.Channels.Period = 12;
+  d.Channels.Try = 5;
+  d.Channels.GprsPeriod = 60;
+  d.Channels.GprsTry = 4;
   return m;
 }
 
@@ -302,7 +302,7 @@ TEST_F(KX41Frame, UntouchedEditsKeepThePaletteColour) {
 
   // Loading an empty text over a filled one is a change: the address turns red.
   TKX41Config cleared = GprsConfig();
-  cleared.Data().Ip[0].clear();
+  cleared.Data().Channels.Ip[0].clear();
   frame->FromDevice(cleared.ToDevice());
   EXPECT_EQ(TextColour(frame->edtIP1), kRed);
 }
@@ -413,7 +413,7 @@ TEST_F(KX41Frame, CyrillicApnReachesTheImageAsWindows1251) {
   // what was typed, the model what it last could take, and writing refuses.
   TypeText(frame->edtAPNUser, U("a中b"));
   EXPECT_EQ(frame->edtAPNUser->text(), U("a中b"));
-  EXPECT_EQ(frame->Model().Data().Apn.User, "a");
+  EXPECT_EQ(frame->Model().Data().Channels.Apn.User, "a");
   EXPECT_THROW(frame->ToDevice(), std::runtime_error);
 }
 

@@ -3,28 +3,22 @@
 // kx41_json.cpp as descriptor tables.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <string>
 
-#include "editors/field_types.h"
+#include "editors/kx4x/kx4x_data.h"
 #include "editors/model_base.h"
 
 struct TKX41Data {
-  std::string Pin = "9072";          // SIM PIN, Windows-1251; no control shows it
-  std::array<std::string, 4> Phone;  // monitoring-station phones
-  std::array<std::string, 3> Ip;     // server addresses; the third cannot be typed
-  TApnTriple Apn;                    // APN, user, password
+  std::string Pin = "9072";  // SIM PIN, Windows-1251; no control shows it
+  // Three servers without ports, the third of which cannot be typed. The
+  // image keeps addresses as texts: they start empty, as such an image reads.
+  TKX4xChannels<3, false> Channels;
   bool Gprs = false;
   bool Remote = false;
   bool Line1 = true;
   bool Line2 = true;
   bool Power = false;
-  bool VUser = true;
-  bool E000 = true;
-  int Period = 4;      // hours
-  int Try = 3;         // voice-channel attempts
-  int GprsPeriod = 2;  // minutes
-  int GprsTry = 2;
 };
 
 extern const TModelCard kKX41Card;
@@ -32,10 +26,6 @@ extern const TModelCard kKX41Card;
 class TKX41Config : public TModelBase<TKX41Data> {
  public:
   static constexpr std::size_t kImageSize = 194;
-  static constexpr TSpinRange kPeriodRange{1, 24};
-  static constexpr TSpinRange kTryRange{2, 5};
-  static constexpr TSpinRange kGprsPeriodRange{0, 120};
-  static constexpr TSpinRange kGprsTryRange{1, 5};
 
   TKX41Config();
 

@@ -5,22 +5,19 @@
 namespace {
 
 using J = TJsonField<TKX41Data>;
-using C = TKX41Config;
-using TText = TRef<TKX41Data, std::string>;
-using TFlag = TRef<TKX41Data, bool>;
+using R = TKX4xRows<TKX41Data>;
 
-constexpr TText kPhones[] = {KX_REF(Phone[0]), KX_REF(Phone[1]), KX_REF(Phone[2]),
-                             KX_REF(Phone[3])};
-constexpr TText kIps[] = {KX_REF(Ip[0]), KX_REF(Ip[1]), KX_REF(Ip[2])};
-constexpr TFlag kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
+constexpr TRef<TKX41Data, std::string> kIps[] = {KX_REF(Channels.Ip[0]), KX_REF(Channels.Ip[1]),
+                                                 KX_REF(Channels.Ip[2])};
+constexpr TRef<TKX41Data, bool> kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
 
 constexpr auto kFields = JoinRows(std::to_array<J>({
                                       J::Pin("pin", KX_REF(Pin)),
-                                      J::Apn("apn", KX_REF(Apn), KX_REF(Gprs), "guse"),
-                                      J::StringArray("phone", kPhones),
+                                      J::Apn("apn", KX_REF(Channels.Apn), KX_REF(Gprs), "guse"),
+                                      J::StringArray("phone", R::kPhones),
                                       J::StringArray("ip", kIps),
                                   }),
-                                  TKX4xRows<TKX41Data, C>::FileSettings(kShleifs));
+                                  R::FileSettings(kShleifs));
 
 constexpr TJsonLayout<TKX41Data> kLayout{kFields};
 

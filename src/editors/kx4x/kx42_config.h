@@ -5,16 +5,15 @@
 // keep numbers the KX-43 way.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 
-#include "editors/field_types.h"
+#include "editors/kx4x/kx4x_data.h"
 #include "editors/model_base.h"
 
 // Exactly the editor's state, one member per control value. Spin values lie
-// within their TKX42Config::k…Range, texts are Windows-1251. The initialisers
-// are the values after Init.
+// within their TKX42Config::k…Range (TKX4x::k…Range for the channels), texts
+// are Windows-1251. The initialisers are the values after Init.
 struct TKX42Data {
   // --- "Общие"
   bool Remote = false;  // chbRemote "Удаленное конфигурирование"
@@ -28,22 +27,9 @@ struct TKX42Data {
   bool AutoRestore = false;  // chkAutoRestore "Автовосстановление зон"
   int AutoRestoreTime = 10;  // edtAutorestore, kAutoRestoreRange, minutes
 
-  // --- "Голосовой канал" and "Телефоны ПЦН"
-  int Period = 4;                    // spnPeriod, kPeriodRange, hours
-  int Try = 3;                       // spnTry, kTryRange
-  bool VUser = true;                 // chbVUser
-  bool E000 = true;                  // chbE000
-  std::array<std::string, 4> Phone;  // edtPhone1 … edtPhone4
-
-  // --- "GPRS" and "IP"
-  int GprsPeriod = 2;  // spnGprsPeriod, kGprsPeriodRange, minutes
-  int GprsTry = 2;     // spnGprsTry, kGprsTryRange
-  TApnTriple Apn;      // edtAPN, edtAPNUser, edtAPNPass
-  // edtIP1 … edtIP3 (the third cannot be typed) and edtPort1 … edtPort3,
-  // texts as typed. They start as an image without servers reads: empty
-  // edits would be written as no address and the default port.
-  std::array<std::string, 3> Ip{"0.0.0.0", "0.0.0.0", "0.0.0.0"};
-  std::array<std::string, 3> Port{"3030", "3030", "3030"};
+  // --- "Голосовой канал", "Телефоны ПЦН", "GPRS" and "IP"
+  // Three servers with ports, the third of which cannot be typed.
+  TKX4xChannels<3, true> Channels = ChannelsWithoutServers<3>();
 
   // --- No control of its own
   std::string Pin = "9072";  // FPin; changed through the PIN dialog only
@@ -69,14 +55,8 @@ class TKX42Config : public TModelBase<TKX42Data> {
   static constexpr std::size_t kImageSize = 154;
 
   // --- Spin limits (the frame's spin boxes take them; data stays inside).
-  static constexpr TSpinRange kPeriodRange{1, 24};  // hours
-  static constexpr TSpinRange kTryRange{2, 5};
-  static constexpr TSpinRange kGprsPeriodRange{0, 120};  // minutes
-  static constexpr TSpinRange kGprsTryRange{1, 5};
+  // The voice channel's and GPRS block's are TKX4x's.
   static constexpr TSpinRange kAutoRestoreRange{2, 20};  // minutes
-
-  // The port a text that is no number stands for, in images and files.
-  static constexpr int kDefaultPort = 3030;
 
   // The variant decides whether the device has zone auto-restore
   // (AutoRestoreOffered()). An image is 154 bytes; without auto-restore the

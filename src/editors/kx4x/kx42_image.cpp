@@ -6,18 +6,18 @@ namespace {
 
 using F = TImageField<TKX42Data>;
 using C = TKX42Config;
-using R = TKX4xRows<TKX42Data, C>;
+using R = TKX4xRows<TKX42Data>;
 
 constexpr auto kFields =
     JoinRows(R::kHead, R::Gprs(),
              std::to_array<F>({
-                 F::IPv4(136, KX_REF(Ip[2])),
-                 F::Port16(140, KX_REF(Port[2]), C::kDefaultPort, "Порт сервера 3"),
+                 F::IPv4(136, KX_REF(Channels.Ip[2])),
+                 F::Port16(140, KX_REF(Channels.Port[2]), TKX4x::kDefaultPort, "Порт сервера 3"),
              }),
              R::Counts(),
              std::to_array<F>({
                  F::Flag(149, KX_REF(Line2)),
-                 F::Flag(150, KX_REF(VUser)),
+                 F::Flag(150, KX_REF(Channels.VUser)),
                  F::Flag(151, KX_REF(Remote)),
                  F::Flag(152, KX_REF(Tamper)),
                  // Firmware without auto-restore may leave anything in its byte: the

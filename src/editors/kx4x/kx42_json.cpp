@@ -6,11 +6,11 @@ namespace {
 
 using J = TJsonField<TKX42Data>;
 using C = TKX42Config;
-using R = TKX4xRows<TKX42Data, C>;
+using R = TKX4xRows<TKX42Data>;
 
-constexpr TAddressRef<TKX42Data> kServers[] = {{KX_REF(Ip[0]), KX_REF(Port[0])},
-                                               {KX_REF(Ip[1]), KX_REF(Port[1])},
-                                               {KX_REF(Ip[2]), KX_REF(Port[2])}};
+constexpr TAddressRef<TKX42Data> kServers[] = {{KX_REF(Channels.Ip[0]), KX_REF(Channels.Port[0])},
+                                               {KX_REF(Channels.Ip[1]), KX_REF(Channels.Port[1])},
+                                               {KX_REF(Channels.Ip[2]), KX_REF(Channels.Port[2])}};
 constexpr TRef<TKX42Data, bool> kShleifs[] = {KX_REF(Line1), KX_REF(Line2)};
 
 constexpr auto kFields =

@@ -7,12 +7,11 @@
 // the voice group and internet controls it never lets the technician use.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "editors/field_types.h"
+#include "editors/kx4x/kx4x_data.h"
 #include "editors/model_base.h"
 
 enum class TKX43Flavour {
@@ -21,10 +20,10 @@ enum class TKX43Flavour {
 };
 
 // Exactly the editor's state, one member per control value. Spin values lie
-// within their TKX43Config::k…Range, texts are Windows-1251. The initialisers
-// are the values after Init, except Voice, which Init sets by flavour and
-// variant (VoiceClick), and what the variant's image has no bytes for, which
-// Init sets as reading that image does.
+// within their TKX43Config::k…Range (TKX4x::k…Range for the channels), texts
+// are Windows-1251. The initialisers are the values after Init, except Voice,
+// which Init sets by flavour and variant (VoiceClick), and what the variant's
+// image has no bytes for, which Init sets as reading that image does.
 struct TKX43Data {
   // --- "Общие"
   bool Remote = false;  // chbRemote "Удаленное конфигурирование"
@@ -46,24 +45,13 @@ struct TKX43Data {
   bool Tamper = false;  // chbTamper "Тампер"
   bool Power = false;   // chbPower "Питание"
 
-  // --- "Голосовой канал" and "Телефоны ПЦН"
-  int Period = 4;                    // spnPeriod, kPeriodRange, hours
-  int Try = 3;                       // spnTry, kTryRange
-  bool VUser = true;                 // chbVUser
-  bool E000 = true;                  // chbE000
-  std::array<std::string, 4> Phone;  // edtPhone1 … edtPhone4
+  // --- "Голосовой канал", "Телефоны ПЦН", "GPRS" and "IP"
+  // Two servers with ports.
+  TKX4xChannels<2, true> Channels = ChannelsWithoutServers<2>();
 
-  // --- "GPRS" and "IP"
-  int GprsPeriod = 2;                   // spnGprsPeriod, kGprsPeriodRange, minutes
-  int GprsTry = 2;                      // spnGprsTry, kGprsTryRange
+  // --- "GPRS": the KX-43's own
   bool GprsPublicTCP = false;           // chkGprsPublicTCP "Интернет"
   std::string GprsObjectId = "123456";  // edtGprsObjectId; at most kObjectIdMaxLength
-  // edtIP1, edtIP2 and edtPort1, edtPort2, texts as typed. They start as an
-  // image without servers reads: empty edits would be written as no address
-  // and the default port.
-  std::array<std::string, 2> Ip{"0.0.0.0", "0.0.0.0"};
-  std::array<std::string, 2> Port{"3030", "3030"};
-  TApnTriple Apn;  // edtAPN, edtAPNUser, edtAPNPass
 
   // --- No control of its own
   std::string Pin = "9072";  // FPin; changed through the PIN dialog only
@@ -118,10 +106,7 @@ class TKX43Config : public TModelBase<TKX43Data> {
   static constexpr std::size_t kVoiceImageSize = 192;
 
   // --- Spin limits (the frame's spin boxes take them; data stays inside).
-  static constexpr TSpinRange kPeriodRange{1, 24};  // hours
-  static constexpr TSpinRange kTryRange{2, 5};
-  static constexpr TSpinRange kGprsPeriodRange{0, 120};  // minutes
-  static constexpr TSpinRange kGprsTryRange{1, 5};
+  // The voice channel's and GPRS block's are TKX4x's.
   static constexpr TSpinRange kAutoRestoreRange{2, 20};  // minutes
   static constexpr TSpinRange kHideOutRange{30, 600};    // seconds
   static constexpr TSpinRange kDscAddressRange{1, 8};
@@ -132,8 +117,6 @@ class TKX43Config : public TModelBase<TKX43Data> {
   static constexpr int kDscAddressReset = 4;  // chbDscAddressClick, either way
   // edtGprsObjectId keeps at most this many characters (GprsObjectIdChange).
   static constexpr std::size_t kObjectIdMaxLength = 6;
-  // The port a text that is no number stands for, in images and files.
-  static constexpr int kDefaultPort = 3030;
 
   // Init gives the defaults (TKX43Data{}) with "Voice" by flavour, what the
   // variant's image lacks as reading it sets it, then VoiceClick(). An image

@@ -6,7 +6,7 @@ namespace {
 
 using F = TImageField<TKX43Data>;
 using C = TKX43Config;
-using R = TKX4xRows<TKX43Data, C>;
+using R = TKX4xRows<TKX43Data>;
 
 // Rows from byte 170 exist in the 190- and 192-byte shapes only. A shorter
 // image reads them as zeros: switches clear, times at their minimum.
@@ -18,7 +18,7 @@ constexpr TRef<TKX43Data, int> kOpenDoorGroups[] = {KX_REF(OpenDoorGroup1), KX_R
 constexpr auto kFields = JoinRows(
     R::kHead, R::Gprs(), std::to_array<F>({F::Reserved(136, 6)}), R::Counts(),
     std::to_array<F>({
-        F::Flag(149, KX_REF(VUser)),
+        F::Flag(149, KX_REF(Channels.VUser)),
         F::Flag(150, KX_REF(Remote)),
         F::Flag(151, KX_REF(Tamper)),
         F::SwitchableCount(152, 1, KX_REF(AutoRestore), KX_REF(AutoRestoreTime),

@@ -8,10 +8,10 @@ namespace {
 
 using J = TJsonField<TKX43Data>;
 using C = TKX43Config;
-using R = TKX4xRows<TKX43Data, C>;
+using R = TKX4xRows<TKX43Data>;
 
-constexpr TAddressRef<TKX43Data> kServers[] = {{KX_REF(Ip[0]), KX_REF(Port[0])},
-                                               {KX_REF(Ip[1]), KX_REF(Port[1])}};
+constexpr TAddressRef<TKX43Data> kServers[] = {{KX_REF(Channels.Ip[0]), KX_REF(Channels.Port[0])},
+                                               {KX_REF(Channels.Ip[1]), KX_REF(Channels.Port[1])}};
 constexpr TRef<TKX43Data, bool> kShleifs[] = {KX_REF(Line1)};
 
 constexpr auto kFields = JoinRows(

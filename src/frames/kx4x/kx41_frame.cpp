@@ -23,7 +23,7 @@ TfrmKX41::TfrmKX41(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   AddToControl({chbShleif1, chbShleif2, chbPower});
 
   TKX41Data& d = FModel.Data();
-  BindShared<TKX41Config>(d);
+  BindShared(d.Pin, d.Remote, d.Channels);
   TBinder& b = Binder();
   b.Check(chbGPRS, d.Gprs, [this] { chbGPRSClick(); });
   b.Check(chbShleif1, d.Line1);

@@ -43,7 +43,7 @@ TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
   }
 
   TKX42Data& d = FModel.Data();
-  BindShared<C>(d);
+  BindShared(d.Pin, d.Remote, d.Channels);
   TBinder& b = Binder();
   // The GPRS and auto-restore switches change no other data: the controls
   // they govern follow them.

@@ -84,7 +84,7 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
                    LengthLimited(edtGprsObjectId, DigitChars(), int(C::kObjectIdMaxLength)));
 
   TKX43Data& d = FModel.Data();
-  BindShared<C>(d);
+  BindShared(d.Pin, d.Remote, d.Channels);
   TBinder& b = Binder();
   const auto rule = [this](void (TKX43Config::*change)()) {
     return [this, change] {

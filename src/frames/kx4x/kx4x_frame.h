@@ -4,19 +4,23 @@
 // every generation has. Each generation adds its own controls and rules.
 #pragma once
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
+#include "editors/kx4x/kx4x_data.h"
 #include "ui/binding.h"
 #include "ui/editor_frame.h"
 
-class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -89,29 +93,33 @@ class TfrmKX4x : public TModelFrame {
   // The grid of the group "GPRS", for a generation's own controls.
   QGridLayout* GprsGrid() const;
 
-  // Binds what every generation has; `C` holds the ranges, `D` the data
-  // with the members of the same names in every generation.
-  template <class C, class D>
-  void BindShared(D& d) {
+  // Binds what every generation has: the PIN the button changes, the remote
+  // switch, and the voice channel and GPRS block with the generation's
+  // servers (BuildParams made the same number of address and port edits).
+  // A template for the number of servers only; the binder needs the control
+  // classes complete, hence their headers above.
+  template <std::size_t Servers, bool Ports>
+  void BindShared(std::string& pin, bool& remote, TKX4xChannels<Servers, Ports>& channels) {
     TBinder& b = Binder();
-    FPin = &d.Pin;
-    b.Check(chbRemote, d.Remote);
-    b.Spin(spnPeriod, d.Period, C::kPeriodRange);
-    b.Spin(spnTry, d.Try, C::kTryRange);
-    b.Check(chbVUser, d.VUser);
-    b.Check(chbE000, d.E000);
+    FPin = &pin;
+    b.Check(chbRemote, remote);
+    b.Spin(spnPeriod, channels.Period, TKX4x::kPeriodRange);
+    b.Spin(spnTry, channels.Try, TKX4x::kTryRange);
+    b.Check(chbVUser, channels.VUser);
+    b.Check(chbE000, channels.E000);
     QLineEdit* const phones[] = {edtPhone1, edtPhone2, edtPhone3, edtPhone4};
-    for (std::size_t i = 0; i < 4; ++i) b.Text(phones[i], d.Phone[i]);
-    b.Spin(spnGprsPeriod, d.GprsPeriod, C::kGprsPeriodRange);
-    b.Spin(spnGprsTry, d.GprsTry, C::kGprsTryRange);
-    b.Text(edtAPN, d.Apn.Apn);
-    b.Text(edtAPNUser, d.Apn.User);
-    b.Text(edtAPNPass, d.Apn.Pass);
+    for (std::size_t i = 0; i < channels.Phone.size(); ++i) b.Text(phones[i], channels.Phone[i]);
+    b.Spin(spnGprsPeriod, channels.GprsPeriod, TKX4x::kGprsPeriodRange);
+    b.Spin(spnGprsTry, channels.GprsTry, TKX4x::kGprsTryRange);
+    b.Text(edtAPN, channels.Apn.Apn);
+    b.Text(edtAPNUser, channels.Apn.User);
+    b.Text(edtAPNPass, channels.Apn.Pass);
     QLineEdit* const ips[] = {edtIP1, edtIP2, edtIP3};
     QLineEdit* const ports[] = {edtPort1, edtPort2, edtPort3};
-    for (std::size_t i = 0; i < d.Ip.size(); ++i) {
-      b.Text(ips[i], d.Ip[i]);
-      if constexpr (requires { d.Port; }) b.Text(ports[i], d.Port[i]);
+    static_assert(Servers <= std::size(ips), "the page has three server rows at most");
+    for (std::size_t i = 0; i < Servers; ++i) {
+      b.Text(ips[i], channels.Ip[i]);
+      if constexpr (Ports) b.Text(ports[i], channels.Port[i]);
     }
   }
 
