@@ -214,8 +214,8 @@ const TModelCard* TModelFrame::ModelCard() const {
   return const_cast<TModelFrame*>(this)->Config().ModelCard();
 }
 
-void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* control,
-                QLabel* unit) {
+void PlaceField(QGridLayout* grid, int row, int column, QWidget* label, QWidget* control,
+                QWidget* unit) {
   if (row < 0) row = grid->rowCount();
   grid->addWidget(label, row, column);
   grid->addWidget(control, row, column + 1);
@@ -264,11 +264,17 @@ QCheckBox* TModelFrame::FieldCheck(QWidget* parent, const char* name, bool& memb
   return box;
 }
 
-TFieldWidgets<QSpinBox> TModelFrame::FieldSpin(QWidget* parent, const char* name, int& member,
-                                               TBinder::TRule rule) {
+QSpinBox* TModelFrame::FieldSpinBox(QWidget* parent, const char* name, int& member,
+                                    TBinder::TRule rule) {
   const TFieldFacts facts = FactsOf(&member);
   QSpinBox* spin = MakeSpin(parent, name);
   FBinder.Spin(spin, member, facts.Range, std::move(rule));
+  return spin;
+}
+
+TFieldWidgets<QSpinBox> TModelFrame::FieldSpin(QWidget* parent, const char* name, int& member,
+                                               TBinder::TRule rule) {
+  QSpinBox* spin = FieldSpinBox(parent, name, member, std::move(rule));
   return Labelled(spin, RowOf(&member));
 }
 

@@ -33,8 +33,8 @@ class QGridLayout;
 // Puts a labelled field into row `row` of `grid` from column `column`: its
 // label, its control, then its unit where it has one. A row below the last
 // (`row` -1) for a form of one field a row.
-void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* control,
-                QLabel* unit);
+void PlaceField(QGridLayout* grid, int row, int column, QWidget* label, QWidget* control,
+                QWidget* unit);
 template <class W>
 void PlaceField(QGridLayout* grid, int row, int column, const TFieldWidgets<W>& field) {
   PlaceField(grid, row, column, field.Label, field.Control, field.Unit);
@@ -125,6 +125,9 @@ class TModelFrame : public TEditorFrame {
                                      TBinder::TRule rule = {});
   TFieldWidgets<QComboBox> FieldList(QWidget* parent, const char* name, int& member,
                                      TBinder::TRule rule = {});
+  // The spin box alone, for a count its switch captions (the check box of
+  // the same row beside it).
+  QSpinBox* FieldSpinBox(QWidget* parent, const char* name, int& member, TBinder::TRule rule = {});
   // The list alone, for a grid that captions its cells by column and row.
   QComboBox* FieldListBox(QWidget* parent, const char* name, int& member, TBinder::TRule rule = {});
   // The row of `member`, and its file facts; throws as the controls above.

@@ -7,28 +7,27 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
 
 namespace {
 
-using namespace kx4x_text;
-
-using C = TKX42Config;
 using K = TKX42Control;
 
 }  // namespace
 
 TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts) {
   setObjectName(QStringLiteral("frmKX42"));
-  BuildParams(3, true);
-  chbShleif1 = MakeCheck(grpControl, "chbShleif1", kShleif1);
-  chbShleif2 = MakeCheck(grpControl, "chbShleif2", kShleif2);
-  chbTamper = MakeCheck(grpControl, "chbTamper", kTamper);
-  chbPower = MakeCheck(grpControl, "chbPower", kPower);
-  chkAutoRestore = MakeCheck(grpControl, "chkAutoRestore", kAutoRestore);
-  edtAutorestore = MakeSpin(grpControl, "edtAutorestore");
-  lblAutoRestore = MakeLabel(grpControl, "lblAutoRestore", kMinutes);
+  TKX42Data& d = FModel.Data();
+  // The GPRS and auto-restore switches change no other data: the controls
+  // they govern follow them.
+  BuildParams(SharedFields(d.Pin, d.Remote, d.Gprs, [this] { ApplyRules(); }, d.Channels));
+  chbShleif1 = FieldCheck(grpControl, "chbShleif1", d.Line1);
+  chbShleif2 = FieldCheck(grpControl, "chbShleif2", d.Line2);
+  chbTamper = FieldCheck(grpControl, "chbTamper", d.Tamper);
+  chbPower = FieldCheck(grpControl, "chbPower", d.Power);
+  chkAutoRestore = FieldCheck(grpControl, "chkAutoRestore", d.AutoRestore, [this] { ApplyRules(); });
+  edtAutorestore = FieldSpinBox(grpControl, "edtAutorestore", d.AutoRestoreTime);
+  lblAutoRestore = MakeLabel(grpControl, "lblAutoRestore", RowOf(&d.AutoRestoreTime).Unit);
   {
     // The loops on the left; tamper and power, then auto-restore, beside them.
     auto* grid = new QGridLayout;
@@ -41,19 +40,6 @@ TfrmKX42::TfrmKX42(QWidget* owner, IPrompts& prompts) : TfrmKX4x(owner, prompts)
     grid->addWidget(lblAutoRestore, 1, 3);
     static_cast<QBoxLayout*>(grpControl->layout())->insertLayout(0, grid);
   }
-
-  TKX42Data& d = FModel.Data();
-  BindShared(d.Pin, d.Remote, d.Channels);
-  TBinder& b = Binder();
-  // The GPRS and auto-restore switches change no other data: the controls
-  // they govern follow them.
-  b.Check(chbGPRS, d.Gprs, [this] { ApplyRules(); });
-  b.Check(chbShleif1, d.Line1);
-  b.Check(chbShleif2, d.Line2);
-  b.Check(chbTamper, d.Tamper);
-  b.Check(chbPower, d.Power);
-  b.Check(chkAutoRestore, d.AutoRestore, [this] { ApplyRules(); });
-  b.Spin(edtAutorestore, d.AutoRestoreTime, C::kAutoRestoreRange);
   ShowModel();
   ApplyRules();
 }

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
@@ -25,67 +26,7 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
     : TfrmKX4x(owner, prompts), FModel(flavour) {
   setObjectName(flavour == TKX43Flavour::KX44 ? QStringLiteral("frmKX44")
                                               : QStringLiteral("frmKX43"));
-  BuildParams(2, true);
-  chbVoice = MakeCheck(grpCommon, "chbVoice", kVoice);
-  AddToCommon({chbVoice});
-
-  // "Опции": one row an option. The entry zones stand below the switchable
-  // counts: beside them the page was wider than the editor panel.
-  grpOptions = MakeGroup(tabParams, "grpOptions", kGrpOptions);
-  chkAutoRestore = MakeCheck(grpOptions, "chkAutoRestore", kAutoRestore);
-  edtAutorestore = MakeSpin(grpOptions, "edtAutorestore");
-  lblAutoRestore = MakeLabel(grpOptions, "lblAutoRestore", kMinutes);
-  chkHideOut = MakeCheck(grpOptions, "chkHideOut", kHideOut);
-  edtHideOut = MakeSpin(grpOptions, "edtHideOut");
-  lblHideOutSec = MakeLabel(grpOptions, "lblHideOutSec", kSeconds);
-  chbDscAddress = MakeCheck(grpOptions, "chbDscAddress", kDscAddress);
-  edtDscAddress = MakeSpin(grpOptions, "edtDscAddress");
-  edtOpenDoorGroup1 = MakeSpin(grpOptions, "edtOpenDoorGroup1");
-  lblOpenDoorGroup1 =
-      MakeLabel(grpOptions, "lblOpenDoorGroup1", kOpenDoorGroup1, edtOpenDoorGroup1);
-  edtOpenDoorGroup2 = MakeSpin(grpOptions, "edtOpenDoorGroup2");
-  lblOpenDoorGroup2 =
-      MakeLabel(grpOptions, "lblOpenDoorGroup2", kOpenDoorGroup2, edtOpenDoorGroup2);
-  {
-    auto* grid = new QGridLayout(grpOptions);
-    grid->addWidget(chkAutoRestore, 0, 0);
-    grid->addWidget(edtAutorestore, 0, 1);
-    grid->addWidget(lblAutoRestore, 0, 2);
-    grid->addWidget(chkHideOut, 1, 0);
-    grid->addWidget(edtHideOut, 1, 1);
-    grid->addWidget(lblHideOutSec, 1, 2);
-    grid->addWidget(chbDscAddress, 2, 0);
-    grid->addWidget(edtDscAddress, 2, 1);
-    grid->addWidget(lblOpenDoorGroup1, 3, 0);
-    grid->addWidget(edtOpenDoorGroup1, 3, 1);
-    grid->addWidget(lblOpenDoorGroup2, 4, 0);
-    grid->addWidget(edtOpenDoorGroup2, 4, 1);
-    grid->setColumnStretch(3, 1);
-    Compact(grid);
-  }
-  Page()->insertWidget(1, grpOptions);
-
-  chbShleif1 = MakeCheck(grpControl, "chbShleif1", kShleif);
-  chbTamper = MakeCheck(grpControl, "chbTamper", kTamper);
-  chbPower = MakeCheck(grpControl, "chbPower", kPower);
-  AddToControl({chbShleif1, chbTamper, chbPower});
-
-  chkGprsPublicTCP = MakeCheck(grpGPRS, "chkGprsPublicTCP", kInternet);
-  edtGprsObjectId = MakeEdit(grpGPRS, "edtGprsObjectId");
-  lblGprsObjectId = MakeLabel(grpGPRS, "lblGprsObjectId", kObjectId, edtGprsObjectId);
-  {
-    QGridLayout* grid = GprsGrid();
-    const int row = grid->rowCount();
-    grid->addWidget(chkGprsPublicTCP, row, 0, 1, 2);
-    grid->addWidget(lblGprsObjectId, row, 3);
-    grid->addWidget(edtGprsObjectId, row, 4);
-  }
-  InstallKeyFilter(edtGprsObjectId,
-                   LengthLimited(edtGprsObjectId, DigitChars(), int(C::kObjectIdMaxLength)));
-
   TKX43Data& d = FModel.Data();
-  BindShared(d.Pin, d.Remote, d.Channels);
-  TBinder& b = Binder();
   const auto rule = [this](void (TKX43Config::*change)()) {
     return [this, change] {
       (FModel.*change)();
@@ -95,21 +36,56 @@ TfrmKX43::TfrmKX43(QWidget* owner, IPrompts& prompts, TKX43Flavour flavour)
   // The GPRS, auto-restore and internet switches change no other data: the
   // controls they govern follow them.
   const auto follow = [this] { RuleChanged(); };
-  b.Check(chbGPRS, d.Gprs, follow);
-  b.Check(chbVoice, d.Voice, rule(&C::VoiceClick));
-  b.Check(chkAutoRestore, d.AutoRestore, follow);
-  b.Spin(edtAutorestore, d.AutoRestoreTime, C::kAutoRestoreRange);
-  b.Check(chkHideOut, d.HideOut, rule(&C::HideOutClick));
-  b.Spin(edtHideOut, d.HideOutTime, C::kHideOutRange);
-  b.Check(chbDscAddress, d.DscAddress, rule(&C::DscAddressClick));
-  b.Spin(edtDscAddress, d.DscAddressValue, C::kDscAddressRange);
-  b.Spin(edtOpenDoorGroup1, d.OpenDoorGroup1, C::kOpenDoorGroupRange);
-  b.Spin(edtOpenDoorGroup2, d.OpenDoorGroup2, C::kOpenDoorGroupRange);
-  b.Check(chbShleif1, d.Line1);
-  b.Check(chbTamper, d.Tamper);
-  b.Check(chbPower, d.Power);
-  b.Check(chkGprsPublicTCP, d.GprsPublicTCP, follow);
-  b.Text(edtGprsObjectId, d.GprsObjectId, rule(&C::GprsObjectIdChange));
+  BuildParams(SharedFields(d.Pin, d.Remote, d.Gprs, follow, d.Channels));
+  chbVoice = FieldCheck(grpCommon, "chbVoice", d.Voice, rule(&C::VoiceClick));
+  AddToCommon({chbVoice});
+
+  // "Опции": one row an option, a switch and its count. The entry zones
+  // stand below the switchable counts: beside them the page was wider than
+  // the editor panel.
+  grpOptions = MakeGroup(tabParams, "grpOptions", kGrpOptions);
+  chkAutoRestore = FieldCheck(grpOptions, "chkAutoRestore", d.AutoRestore, follow);
+  edtAutorestore = FieldSpinBox(grpOptions, "edtAutorestore", d.AutoRestoreTime);
+  lblAutoRestore = MakeLabel(grpOptions, "lblAutoRestore", RowOf(&d.AutoRestoreTime).Unit);
+  chkHideOut = FieldCheck(grpOptions, "chkHideOut", d.HideOut, rule(&C::HideOutClick));
+  edtHideOut = FieldSpinBox(grpOptions, "edtHideOut", d.HideOutTime);
+  lblHideOutSec = MakeLabel(grpOptions, "lblHideOutSec", RowOf(&d.HideOutTime).Unit);
+  chbDscAddress =
+      FieldCheck(grpOptions, "chbDscAddress", d.DscAddress, rule(&C::DscAddressClick));
+  edtDscAddress = FieldSpinBox(grpOptions, "edtDscAddress", d.DscAddressValue);
+  const auto door1 = FieldSpin(grpOptions, "edtOpenDoorGroup1", d.OpenDoorGroup1);
+  const auto door2 = FieldSpin(grpOptions, "edtOpenDoorGroup2", d.OpenDoorGroup2);
+  std::tie(lblOpenDoorGroup1, edtOpenDoorGroup1) = std::tie(door1.Label, door1.Control);
+  std::tie(lblOpenDoorGroup2, edtOpenDoorGroup2) = std::tie(door2.Label, door2.Control);
+  {
+    auto* grid = new QGridLayout(grpOptions);
+    PlaceField(grid, 0, 0, chkAutoRestore, edtAutorestore, lblAutoRestore);
+    PlaceField(grid, 1, 0, chkHideOut, edtHideOut, lblHideOutSec);
+    PlaceField(grid, 2, 0, chbDscAddress, edtDscAddress, nullptr);
+    PlaceField(grid, 3, 0, door1);
+    PlaceField(grid, 4, 0, door2);
+    grid->setColumnStretch(3, 1);
+    Compact(grid);
+  }
+  Page()->insertWidget(1, grpOptions);
+
+  chbShleif1 = FieldCheck(grpControl, "chbShleif1", d.Line1);
+  chbTamper = FieldCheck(grpControl, "chbTamper", d.Tamper);
+  chbPower = FieldCheck(grpControl, "chbPower", d.Power);
+  AddToControl({chbShleif1, chbTamper, chbPower});
+
+  chkGprsPublicTCP = FieldCheck(grpGPRS, "chkGprsPublicTCP", d.GprsPublicTCP, follow);
+  const auto objectId =
+      FieldEdit(grpGPRS, "edtGprsObjectId", d.GprsObjectId, rule(&C::GprsObjectIdChange));
+  std::tie(lblGprsObjectId, edtGprsObjectId) = std::tie(objectId.Label, objectId.Control);
+  {
+    QGridLayout* grid = GprsGrid();
+    const int row = grid->rowCount();
+    grid->addWidget(chkGprsPublicTCP, row, 0, 1, 2);
+    PlaceField(grid, row, 3, objectId);
+  }
+  InstallKeyFilter(edtGprsObjectId,
+                   LengthLimited(edtGprsObjectId, DigitChars(), int(C::kObjectIdMaxLength)));
   ShowModel();
   ApplyRules();
 }

@@ -10,7 +10,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <iterator>
 #include <string>
+#include <tuple>
 
 #include "editors/kx4x/kx4x_captions.h"
 #include "ui/fields.h"
@@ -30,15 +32,16 @@ constexpr int kUnitGap = 8;
 
 TfrmKX4x::TfrmKX4x(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {}
 
-void TfrmKX4x::BuildParams(int servers, bool ports) {
+void TfrmKX4x::BuildParams(const TSharedFields& f) {
   pgcMain = MakePageControl(this);
   FPage = MakePage(tabParams, "tabParams");
 
   // "Общие"
   grpCommon = MakeGroup(tabParams, "grpCommon", kGrpCommon);
   btnChangePin = Named(new QPushButton(Tr(kChangePin), grpCommon), "btnChangePin");
-  chbRemote = MakeCheck(grpCommon, "chbRemote", kRemote);
-  chbGPRS = MakeCheck(grpCommon, "chbGPRS", kGprs);
+  chbRemote = FieldCheck(grpCommon, "chbRemote", f.Remote);
+  chbGPRS = FieldCheck(grpCommon, "chbGPRS", f.Gprs, f.GprsRule);
+  FPin = &f.Pin;
   new QGridLayout(grpCommon);
   AddToCommon({btnChangePin, chbRemote, chbGPRS});
   FPage->addWidget(grpCommon);
@@ -48,41 +51,31 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   new QHBoxLayout(grpControl);
   FPage->addWidget(grpControl);
 
-  // "Голосовой канал" with the station phones inside
+  // "Голосовой канал" with the station phones inside: period and attempts on
+  // the left, the two switches beside them, the phones two a column below.
   grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
-  spnPeriod = MakeSpin(grpVoice, "spnPeriod");
-  lblPeriod = MakeLabel(grpVoice, "lblPeriod", kPeriod, spnPeriod);
-  lblPeriodUnit = MakeLabel(grpVoice, "lblPeriodUnit", kHours);
-  spnTry = MakeSpin(grpVoice, "spnTry");
-  lblTry = MakeLabel(grpVoice, "lblTry", kTry, spnTry);
-  chbVUser = MakeCheck(grpVoice, "chbVUser", kVUser);
-  chbE000 = MakeCheck(grpVoice, "chbE000", kE000);
+  const auto period = FieldSpin(grpVoice, "spnPeriod", f.Period);
+  const auto tries = FieldSpin(grpVoice, "spnTry", f.Try);
+  std::tie(lblPeriod, spnPeriod, lblPeriodUnit) = std::tie(period.Label, period.Control, period.Unit);
+  std::tie(lblTry, spnTry) = std::tie(tries.Label, tries.Control);
+  chbVUser = FieldCheck(grpVoice, "chbVUser", f.VUser);
+  chbE000 = FieldCheck(grpVoice, "chbE000", f.E000);
   grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
-  edtPhone1 = MakeEdit(grpPhones, "edtPhone1");
-  edtPhone2 = MakeEdit(grpPhones, "edtPhone2");
-  edtPhone3 = MakeEdit(grpPhones, "edtPhone3");
-  edtPhone4 = MakeEdit(grpPhones, "edtPhone4");
-  lblPhone1 = MakeLabel(grpPhones, "lblPhone1", kNumbers[0], edtPhone1);
-  lblPhone2 = MakeLabel(grpPhones, "lblPhone2", kNumbers[1], edtPhone2);
-  lblPhone3 = MakeLabel(grpPhones, "lblPhone3", kNumbers[2], edtPhone3);
-  lblPhone4 = MakeLabel(grpPhones, "lblPhone4", kNumbers[3], edtPhone4);
   {
     auto* phones = new QGridLayout(grpPhones);
-    phones->addWidget(lblPhone1, 0, 0);
-    phones->addWidget(edtPhone1, 0, 1);
-    phones->addWidget(lblPhone3, 0, 2);
-    phones->addWidget(edtPhone3, 0, 3);
-    phones->addWidget(lblPhone2, 1, 0);
-    phones->addWidget(edtPhone2, 1, 1);
-    phones->addWidget(lblPhone4, 1, 2);
-    phones->addWidget(edtPhone4, 1, 3);
+    QLineEdit** const edits[] = {&edtPhone1, &edtPhone2, &edtPhone3, &edtPhone4};
+    QLabel** const labels[] = {&lblPhone1, &lblPhone2, &lblPhone3, &lblPhone4};
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+      const auto phone = FieldEdit(grpPhones, ("edtPhone" + std::to_string(i + 1)).c_str(), f.Phone[i]);
+      *edits[i] = phone.Control;
+      *labels[i] = phone.Label;
+      PlaceField(phones, int(i % 2), int(i / 2) * 2, phone);
+      SetupPhoneEdit(phone.Control);
+    }
 
     auto* voice = new QGridLayout(grpVoice);
-    voice->addWidget(lblPeriod, 0, 0);
-    voice->addWidget(spnPeriod, 0, 1);
-    voice->addWidget(lblPeriodUnit, 0, 2);
-    voice->addWidget(lblTry, 1, 0);
-    voice->addWidget(spnTry, 1, 1);
+    PlaceField(voice, 0, 0, period);
+    PlaceField(voice, 1, 0, tries);
     voice->addWidget(chbVUser, 0, 3);
     voice->addWidget(chbE000, 1, 3);
     voice->addWidget(grpPhones, 2, 0, 1, 5);
@@ -90,21 +83,21 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
   }
   FPage->addWidget(grpVoice);
 
-  // "GPRS" with the server addresses inside
+  // "GPRS" with the server addresses inside: period and attempts on the
+  // left, the access point's three texts beside them.
   grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
-  spnGprsPeriod = MakeSpin(grpGPRS, "spnGprsPeriod");
-  lblGprsPeriod = MakeLabel(grpGPRS, "lblGprsPeriod", kPeriod, spnGprsPeriod);
-  lblGprsPeriodUnit = MakeLabel(grpGPRS, "lblGprsPeriodUnit", kMinutes);
+  const auto gprsPeriod = FieldSpin(grpGPRS, "spnGprsPeriod", f.GprsPeriod);
+  const auto gprsTries = FieldSpin(grpGPRS, "spnGprsTry", f.GprsTry);
+  std::tie(lblGprsPeriod, spnGprsPeriod, lblGprsPeriodUnit) =
+      std::tie(gprsPeriod.Label, gprsPeriod.Control, gprsPeriod.Unit);
+  std::tie(lblGprsTry, spnGprsTry) = std::tie(gprsTries.Label, gprsTries.Control);
   // Room after the unit, so that it does not read as part of "APN" beside it.
   lblGprsPeriodUnit->setContentsMargins(0, 0, kUnitGap, 0);
-  spnGprsTry = MakeSpin(grpGPRS, "spnGprsTry");
-  lblGprsTry = MakeLabel(grpGPRS, "lblGprsTry", kTry, spnGprsTry);
-  edtAPN = MakeEdit(grpGPRS, "edtAPN");
-  edtAPNUser = MakeEdit(grpGPRS, "edtAPNUser");
-  edtAPNPass = MakeEdit(grpGPRS, "edtAPNPass");
-  lblAPN = MakeLabel(grpGPRS, "lblAPN", kApn, edtAPN);
-  lblAPNUser = MakeLabel(grpGPRS, "lblAPNUser", kApnUser, edtAPNUser);
-  lblAPNPass = MakeLabel(grpGPRS, "lblAPNPass", kApnPass, edtAPNPass);
+  const auto apn = FieldEdit(grpGPRS, "edtAPN", f.Apn.Apn);
+  const auto apnUser = FieldEdit(grpGPRS, "edtAPNUser", f.Apn.User);
+  const auto apnPass = FieldEdit(grpGPRS, "edtAPNPass", f.Apn.Pass);
+  std::tie(lblAPN, edtAPN, lblAPNUser, edtAPNUser, lblAPNPass, edtAPNPass) = std::tie(
+      apn.Label, apn.Control, apnUser.Label, apnUser.Control, apnPass.Label, apnPass.Control);
   grpIP = MakeGroup(grpGPRS, "grpIP", kGrpIp);
   {
     // One row a server: "1" address [":" port].
@@ -112,36 +105,31 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
     QLineEdit** const addrSlots[] = {&edtIP1, &edtIP2, &edtIP3};
     QLineEdit** const portSlots[] = {&edtPort1, &edtPort2, &edtPort3};
     QLabel** const labelSlots[] = {&lblIP1, &lblIP2, &lblIP3};
-    for (int i = 0; i < servers; ++i) {
+    for (std::size_t i = 0; i < f.Ip.size() && i < std::size(addrSlots); ++i) {
       const std::string n = std::to_string(i + 1);
-      QLineEdit* addr = MakeEdit(grpIP, ("edtIP" + n).c_str());
-      *addrSlots[i] = addr;
-      *labelSlots[i] = MakeLabel(grpIP, ("lblIP" + n).c_str(), kNumbers[i], addr);
-      ips->addWidget(*labelSlots[i], i, 0);
-      ips->addWidget(addr, i, 1);
-      SetupAddressEdit(addr);
-      if (!ports) continue;
+      const auto addr = FieldEdit(grpIP, ("edtIP" + n).c_str(), f.Ip[i]);
+      *addrSlots[i] = addr.Control;
+      *labelSlots[i] = addr.Label;
+      PlaceField(ips, int(i), 0, addr);
+      SetupAddressEdit(addr.Control);
+      if (i >= f.Port.size()) continue;
+      // The port goes with its address: one row, captioned by the separator.
       QLineEdit* port = MakeEdit(grpIP, ("edtPort" + n).c_str());
+      Binder().Text(port, f.Port[i]);
       *portSlots[i] = port;
-      ips->addWidget(MakeLabel(grpIP, ("lblPort" + n).c_str(), kPortSeparator, port), i, 2);
-      ips->addWidget(port, i, 3);
+      ips->addWidget(MakeLabel(grpIP, ("lblPort" + n).c_str(), kPortSeparator, port), int(i), 2);
+      ips->addWidget(port, int(i), 3);
       ips->setColumnStretch(1, 3);
       ips->setColumnStretch(3, 1);
     }
   }
   {
     auto* gprs = new QGridLayout(grpGPRS);
-    gprs->addWidget(lblGprsPeriod, 0, 0);
-    gprs->addWidget(spnGprsPeriod, 0, 1);
-    gprs->addWidget(lblGprsPeriodUnit, 0, 2);
-    gprs->addWidget(lblGprsTry, 1, 0);
-    gprs->addWidget(spnGprsTry, 1, 1);
-    gprs->addWidget(lblAPN, 0, 3);
-    gprs->addWidget(edtAPN, 0, 4);
-    gprs->addWidget(lblAPNUser, 1, 3);
-    gprs->addWidget(edtAPNUser, 1, 4);
-    gprs->addWidget(lblAPNPass, 2, 3);
-    gprs->addWidget(edtAPNPass, 2, 4);
+    PlaceField(gprs, 0, 0, gprsPeriod);
+    PlaceField(gprs, 1, 0, gprsTries);
+    PlaceField(gprs, 0, 3, apn);
+    PlaceField(gprs, 1, 3, apnUser);
+    PlaceField(gprs, 2, 3, apnPass);
     gprs->addWidget(grpIP, 3, 0, 1, 5);
     gprs->setColumnStretch(4, 1);
   }
@@ -152,7 +140,6 @@ void TfrmKX4x::BuildParams(int servers, bool ports) {
                           grpPhones->layout(), grpGPRS->layout(), grpIP->layout()})
     Compact(layout);
 
-  for (QLineEdit* edit : {edtPhone1, edtPhone2, edtPhone3, edtPhone4}) SetupPhoneEdit(edit);
   for (QLineEdit* edit : {edtAPN, edtAPNUser, edtAPNPass}) SetupApnEdit(edit);
   connect(btnChangePin, &QPushButton::clicked, this, &TfrmKX4x::btnChangePinClick);
 }
