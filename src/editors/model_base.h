@@ -64,7 +64,22 @@ class TModelBase : public IKXConfig {
     if constexpr (requires(const D& d) { EventRowShown(d.Codes, 0); }) {
       if (const auto row = EventRowOf(key)) return EventRowShown(FData.Codes, *row);
     }
-    return ShowsField(key);
+    // A field is shown while the model shows each member its key names (a
+    // switchable count is a switch and a number).
+    bool named = false;
+    for (const TFieldFacts& f : FileLayout().Values(FData, -1)) {
+      if (f.Key != key) continue;
+      named = true;
+      if (!ShowsField(key, f.Member)) return false;
+    }
+    return named || ShowsField(key, nullptr);
+  }
+  // The list entries of a member whose entries the model picks.
+  std::span<const char* const> ItemsOf(std::string_view key) const final {
+    for (const TFieldFacts& f : FileLayout().Values(FData, -1))
+      if (f.Key == key)
+        if (const auto items = ItemsOfMember(f.Member); !items.empty()) return items;
+    return {};
   }
 
   std::vector<TFieldFacts> Fields() const final {
@@ -102,10 +117,20 @@ class TModelBase : public IKXConfig {
   virtual void AfterImage() {}
   // Unless a model says otherwise, what runs after an image.
   virtual void AfterFile() { AfterImage(); }
-  // Whether the pages show the field of `key` now (IKXConfig::Shows).
-  virtual bool ShowsField(std::string_view key) const {
+  // Whether the pages show `member` of the field of `key` now
+  // (IKXConfig::Shows); `member` is nullptr for a key no file row names. A
+  // model's rules name members, never keys: a key is written in its row and
+  // its layout entry only.
+  virtual bool ShowsField(std::string_view key, const void* member) const {
     (void)key;
+    (void)member;
     return true;
+  }
+  // The entries of a list member whose entries the model picks (they differ
+  // between flavours); empty where the catalogue has them.
+  virtual std::span<const char* const> ItemsOfMember(const void* member) const {
+    (void)member;
+    return {};
   }
 
  private:

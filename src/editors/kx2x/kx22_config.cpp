@@ -91,7 +91,7 @@ void TKX22Config::DeleteKey(int slot) {
   FData.Keys[static_cast<std::size_t>(slot)].clear();
 }
 
-bool TKX22Config::ShowsField(std::string_view key) const {
-  if (key == "publictcp" || key == "objectid") return GprsExtrasShown();
+bool TKX22Config::ShowsField(std::string_view /*key*/, const void* member) const {
+  if (member == &FData.PublicTcp || member == &FData.ObjectId) return GprsExtrasShown();
   return true;
 }

@@ -61,7 +61,7 @@ class TKX22Config : public TModelBase<TKX22Data>, public TKX2x {
   bool GprsControlsEnabled() const { return FData.Gprs; }
   // The public TCP box and the object number: the longer image only.
   bool GprsExtrasShown() const { return Variant() > 0; }
-  bool ShowsField(std::string_view key) const override;
+  bool ShowsField(std::string_view key, const void* member) const override;
 
  protected:
   // The twin's rules change no data: no zone type locks or resets another

@@ -30,7 +30,8 @@ bool TKX42Config::Enabled(TKX42Control control) const {
   return true;
 }
 
-bool TKX42Config::ShowsField(std::string_view key) const {
-  if (key == "autorestore") return Visible(TKX42Control::AutoRestoreRow);
+bool TKX42Config::ShowsField(std::string_view /*key*/, const void* member) const {
+  if (member == &FData.AutoRestore || member == &FData.AutoRestoreTime)
+    return Visible(TKX42Control::AutoRestoreRow);
   return true;
 }

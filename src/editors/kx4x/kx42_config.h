@@ -71,6 +71,6 @@ class TKX42Config : public TModelBase<TKX42Data> {
   // Every variant above 0 offers zone auto-restore.
   bool AutoRestoreOffered() const { return Variant() > 0; }
   bool Visible(TKX42Control control) const;
-  bool ShowsField(std::string_view key) const override;
+  bool ShowsField(std::string_view key, const void* member) const override;
   bool Enabled(TKX42Control control) const;
 };

@@ -1,5 +1,7 @@
 #include "editors/kx4x/kx43_config.h"
 
+#include <utility>
+
 #include "editors/kx4x/kx43_layout.h"
 
 TKX43Config::TKX43Config(TKX43Flavour flavour)
@@ -114,25 +116,24 @@ bool TKX43Config::Enabled(TKX43Control control) const {
   return true;
 }
 
-bool TKX43Config::ShowsField(std::string_view key) const {
+bool TKX43Config::ShowsField(std::string_view /*key*/, const void* member) const {
   using K = TKX43Control;
-  struct TRow {
-    std::string_view Key;
-    K Control;
+  const std::pair<const void*, K> rows[] = {
+      {&FData.Voice, K::Voice},
+      {&FData.Channels.VUser, K::VUserE000},
+      {&FData.Channels.E000, K::VUserE000},
+      {&FData.AutoRestore, K::AutoRestoreRow},
+      {&FData.AutoRestoreTime, K::AutoRestoreRow},
+      {&FData.HideOut, K::HideOutRow},
+      {&FData.HideOutTime, K::HideOutRow},
+      {&FData.DscAddress, K::DscRow},
+      {&FData.DscAddressValue, K::DscRow},
+      {&FData.OpenDoorGroup1, K::OpenDoorRows},
+      {&FData.OpenDoorGroup2, K::OpenDoorRows},
+      {&FData.GprsPublicTCP, K::Internet},
+      {&FData.GprsObjectId, K::ObjectId},
   };
-  static constexpr TRow kRows[] = {
-      {"vuse", K::Voice},
-      {"vuser", K::VUserE000},
-      {"e000", K::VUserE000},
-      {"autorestore", K::AutoRestoreRow},
-      {"hideout", K::HideOutRow},
-      {"dscaddress", K::DscRow},
-      {"opendoorgroup1", K::OpenDoorRows},
-      {"opendoorgroup2", K::OpenDoorRows},
-      {"internet", K::Internet},
-      {"id", K::ObjectId},
-  };
-  for (const TRow& row : kRows)
-    if (row.Key == key) return Visible(row.Control);
+  for (const auto& [field, control] : rows)
+    if (field == member) return Visible(control);
   return true;
 }

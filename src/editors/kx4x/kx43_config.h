@@ -147,7 +147,7 @@ class TKX43Config : public TModelBase<TKX43Data> {
 
   // --- What the frame shows, from the flavour, the variant and the data.
   bool Visible(TKX43Control control) const;
-  bool ShowsField(std::string_view key) const override;
+  bool ShowsField(std::string_view key, const void* member) const override;
   bool Enabled(TKX43Control control) const;
 
  protected:

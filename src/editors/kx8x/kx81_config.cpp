@@ -162,15 +162,15 @@ bool TKX81Config::AdminCodeValid(const std::string& text) {
   return text.size() <= static_cast<std::size_t>(kAdminCodeGoodLength);
 }
 
-bool TKX81Config::ShowsField(std::string_view key) const {
-  if (key == "isSquawk") return SquawkVisible();
+bool TKX81Config::ShowsField(std::string_view key, const void* member) const {
+  if (member == &FData.Squawk) return SquawkVisible();
   const TCaption* caption = FindCaption(KX81Captions(), key);
   if (caption != nullptr && std::string_view(caption->Page) == kx81_text::kPageGprs)
     return GprsPageVisible();
   return true;
 }
 
-std::span<const char* const> TKX81Config::ItemsOf(std::string_view key) const {
-  if (key == "kbdType") return KeyTypeItems();
+std::span<const char* const> TKX81Config::ItemsOfMember(const void* member) const {
+  if (member == &FData.KeyType) return KeyTypeItems();
   return {};
 }

@@ -173,8 +173,8 @@ class TKX81Config : public TModelBase<TKX81Data> {
   // chbQuawk exists (KX-82).
   bool SquawkVisible() const;
   // The Squawk box and the GPRS page follow the rules above.
-  bool ShowsField(std::string_view key) const override;
-  std::span<const char* const> ItemsOf(std::string_view key) const override;
+  bool ShowsField(std::string_view key, const void* member) const override;
+  std::span<const char* const> ItemsOfMember(const void* member) const override;
   // lblKeyType "Клавиатура" is red (colour 255) rather than black: the KX-82
   // with "Отсутствует" chosen (cbxKeyTypeChange). The KX-81 label is never red.
   bool KeyTypeWarning() const;
