@@ -19,8 +19,6 @@
 
 namespace {
 
-// Set on a text edit while its text cannot be written; holds the reason.
-constexpr const char* kUnwritableProperty = "twUnwritable";
 // The help a control has from its row, for its tool tip.
 constexpr const char* kHelpProperty = "twHelp";
 

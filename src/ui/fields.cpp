@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
 
 #include "editors/apn.h"
@@ -198,6 +199,8 @@ TEditColouring::TEditColouring(QLineEdit* edit, TTextCheck check)
 }
 
 void TEditColouring::Recolour() {
+  // A text the device cannot take keeps the red its binding gave it.
+  if (FEdit->property(kUnwritableProperty).isValid()) return;
   // Only the enabled look is tinted; a disabled edit keeps the greyed text
   // that tells the technician it cannot be typed into.
   const QColor colour = FCheck(FEdit->text()) ? kValidTextColour : kInvalidTextColour;

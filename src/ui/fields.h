@@ -76,6 +76,10 @@ int SpinValue(const QSpinBox* spin, TSpinRange range);
 // Text colours of the checked edits.
 inline const QColor kValidTextColour{0, 0, 0};
 inline const QColor kInvalidTextColour{255, 0, 0};
+// Set on a bound text edit while the device cannot take its text (TBinder);
+// holds the reason. The edit stays red meanwhile, whatever its own check
+// says and whichever of the two was tied to the edit first.
+inline constexpr const char* kUnwritableProperty = "twUnwritable";
 
 // Valid phone: empty, "+" and 12 more characters, or 10 characters without "+".
 bool PhoneTextValid(const QString& text);

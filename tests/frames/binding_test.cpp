@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSpinBox>
 #include <QWidget>
 
 #include "binding_check.h"
+#include "ui/fields.h"
 
 namespace {
 
@@ -81,6 +83,34 @@ TEST(Binder, TableCheckFindsAControlLeftOut) {
   f.binder.Index(f.cbxPick, f.data.Pick);
   binding_check::ExpectEveryEditableControlBound(f.form, f.binder);
   binding_check::ExpectEntriesRoundTrip(f.binder);
+}
+
+// A text the device cannot take stays red and out of the model even where
+// the edit's own check passes it, whether that check was tied to the edit
+// before its binding or after it (a frame that makes and binds a field in one
+// call installs the check after); mended, the check colours it again.
+TEST(Binder, AnUnwritableTextStaysRedWhicheverWasTiedFirst) {
+  const TTextCheck anyText = [](const QString&) { return true; };
+  for (const bool checkFirst : {true, false}) {
+    SCOPED_TRACE(checkFirst ? "check first" : "binding first");
+    TBoundForm f;
+    if (checkFirst) InstallColouring(f.edtName, anyText);
+    f.binder.Text(f.edtName, f.data.Name);
+    if (!checkFirst) InstallColouring(f.edtName, anyText);
+    const auto colour = [&] {
+      return f.edtName->palette().color(QPalette::Active, QPalette::Text);
+    };
+
+    f.edtName->setText(QString("ab") + QChar(0) + "c");
+    EXPECT_EQ(colour(), kInvalidTextColour);
+    EXPECT_EQ(f.binder.FirstUnwritable(), f.edtName);
+    EXPECT_TRUE(f.data.Name.empty());
+
+    f.edtName->setText("abc");
+    EXPECT_EQ(colour(), kValidTextColour);
+    EXPECT_EQ(f.binder.FirstUnwritable(), nullptr);
+    EXPECT_EQ(f.data.Name, "abc");
+  }
 }
 
 }  // namespace

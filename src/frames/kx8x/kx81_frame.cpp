@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -12,7 +11,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <span>
 #include <string>
 
 #include "editors/cp1251.h"
@@ -24,19 +22,23 @@ namespace {
 
 using namespace kx81_text;
 
-// The frame's own texts.
+// The event-code list's columns.
 constexpr int kNameColumnWidth = 350;
 constexpr int kCodeColumnWidth = 55;
 
 using C = TKX81Config;
 
-// A row of a form grid: label, control, unit.
-void AddRow(QGridLayout* grid, QWidget* parent, const char* label, QWidget* control,
-            const char* unit = nullptr) {
-  const int row = grid->rowCount();
-  grid->addWidget(MakeLabel(parent, "", label, control), row, 0);
-  grid->addWidget(control, row, 1);
-  if (unit != nullptr) grid->addWidget(MakeLabel(parent, "", unit), row, 2);
+// A form's next row, label | control | unit; gives back the control.
+template <class W>
+W* AddField(QGridLayout* grid, const TFieldWidgets<W>& field) {
+  PlaceField(grid, -1, 0, field);
+  return field.Control;
+}
+
+// A check box on a form's next row, across its label, control and unit.
+QCheckBox* AddCheck(QGridLayout* grid, QCheckBox* box) {
+  grid->addWidget(box, grid->rowCount(), 0, 1, 3);
+  return box;
 }
 
 // The tab that holds `page` (pages are put on tabs inside scroll areas).
@@ -65,68 +67,59 @@ TfrmKX81::TfrmKX81(QWidget* owner, IPrompts& prompts, TKX81Flavour flavour)
   QVBoxLayout* codes = MakePage(tabCodes, "tabCodes");
   vtr1 = Named(new TEventCodeList(tabCodes), "vtr1");
   vtr1->SetColumnWidths(kNameColumnWidth, kCodeColumnWidth);
+  Binder().Codes(vtr1, FModel.Data().Codes);
   codes->addWidget(vtr1);
   pgctrlMain->addTab(tabCodes, Tr(kPageCodes));
-  BindControls();
   ShowModel();
   ApplyRules();
 }
 
 void TfrmKX81::BuildBasic() {
+  TKX81Data& d = FModel.Data();
   QVBoxLayout* page = MakePage(tabBasic, "tabBasic");
 
   grpGeneral = MakeGroup(tabBasic, "grpGeneral", kGrpGeneral);
-  cbxProtocol = MakeList(grpGeneral, "cbxProtocol", C::kProtocolItems);
-  edtID = MakeEdit(grpGeneral, "edtID");
-  cbxKeyType = MakeList(grpGeneral, "cbxKeyType", FModel.KeyTypeItems());
-  lblKeyType = MakeLabel(grpGeneral, "lblKeyType", kKeyType, cbxKeyType);
-  btnChangePin = Named(new QPushButton(Tr(kChangePin), grpGeneral), "btnChangePin");
-  chbSilentKey = MakeCheck(grpGeneral, "chbSilentKey", kSilentKey);
-  chbGprsUse = MakeCheck(grpGeneral, "chbGprsUse", kGprsUse);
   {
     auto* grid = new QGridLayout(grpGeneral);
-    AddRow(grid, grpGeneral, kProtocol, cbxProtocol);
-    AddRow(grid, grpGeneral, kId, edtID);
-    const int row = grid->rowCount();
-    grid->addWidget(lblKeyType, row, 0);
-    grid->addWidget(cbxKeyType, row, 1);
+    cbxProtocol = AddField(
+        grid, FieldList(grpGeneral, "cbxProtocol", d.Protocol, [this] { cbxProtocolChange(); }));
+    edtID = AddField(grid, FieldEdit(grpGeneral, "edtID", d.ID));
+    const auto keyType =
+        FieldList(grpGeneral, "cbxKeyType", d.KeyType, [this] { cbxKeyTypeChange(); });
+    cbxKeyType = AddField(grid, keyType);
+    lblKeyType = keyType.Label;
+    btnChangePin = Named(new QPushButton(Tr(kChangePin), grpGeneral), "btnChangePin");
+    chbSilentKey = FieldCheck(grpGeneral, "chbSilentKey", d.SilentKey);
+    chbGprsUse = FieldCheck(grpGeneral, "chbGprsUse", d.GprsUse, [this] { chbGprsUseClick(); });
     grid->addWidget(btnChangePin, 0, 3);
     grid->addWidget(chbSilentKey, 1, 3);
     grid->addWidget(chbGprsUse, 2, 3);
     grid->setColumnStretch(2, 1);
     Compact(grid);
   }
+  connect(btnChangePin, &QPushButton::clicked, this, &TfrmKX81::btnChangePinClick);
   page->addWidget(grpGeneral);
 
   grpSirena = MakeGroup(tabBasic, "grpSirena", kGrpSirena);
-  chbAlarmTamper = MakeCheck(grpSirena, "chbAlarmTamper", kAlarmTamper);
-  chbAlarmGSM = MakeCheck(grpSirena, "chbAlarmGSM", kAlarmGsm);
-  spnMinSiren = MakeSpin(grpSirena, "spnMinSiren");
-  chbQuawk = MakeCheck(grpSirena, "chbQuawk", kSquawk);
   {
     auto* grid = new QGridLayout(grpSirena);
-    grid->addWidget(chbAlarmTamper, 0, 0, 1, 3);
-    grid->addWidget(chbAlarmGSM, 1, 0, 1, 3);
-    AddRow(grid, grpSirena, kMinSiren, spnMinSiren, kMinutes);
-    grid->addWidget(chbQuawk, grid->rowCount(), 0, 1, 3);
+    chbAlarmTamper = AddCheck(grid, FieldCheck(grpSirena, "chbAlarmTamper", d.AlarmTamper));
+    chbAlarmGSM = AddCheck(grid, FieldCheck(grpSirena, "chbAlarmGSM", d.AlarmGSM));
+    spnMinSiren = AddField(grid, FieldSpin(grpSirena, "spnMinSiren", d.MinSiren));
+    chbQuawk = AddCheck(grid, FieldCheck(grpSirena, "chbQuawk", d.Squawk));
     grid->setColumnStretch(3, 1);
     Compact(grid);
   }
   page->addWidget(grpSirena);
 
   grpEvent = MakeGroup(tabBasic, "grpEvent", kGrpEvent);
-  chbPowerUse = MakeCheck(grpEvent, "chbPowerUse", kPowerUse);
-  chbBattUse = MakeCheck(grpEvent, "chbBattUse", kBattUse);
-  chbTamperKey = MakeCheck(grpEvent, "chbTamperKey", kTamperKey);
-  chbAlarmKey = MakeCheck(grpEvent, "chbAlarmKey", kAlarmKey);
-  spnGsmPeriod = MakeSpin(grpEvent, "spnGsmPeriod");
   {
     auto* grid = new QGridLayout(grpEvent);
-    grid->addWidget(chbPowerUse, 0, 0, 1, 3);
-    grid->addWidget(chbBattUse, 1, 0, 1, 3);
-    grid->addWidget(chbTamperKey, 2, 0, 1, 3);
-    grid->addWidget(chbAlarmKey, 3, 0, 1, 3);
-    AddRow(grid, grpEvent, kGsmPeriod, spnGsmPeriod, kHours);
+    chbPowerUse = AddCheck(grid, FieldCheck(grpEvent, "chbPowerUse", d.PowerUse));
+    chbBattUse = AddCheck(grid, FieldCheck(grpEvent, "chbBattUse", d.BattUse));
+    chbTamperKey = AddCheck(grid, FieldCheck(grpEvent, "chbTamperKey", d.TamperKey));
+    chbAlarmKey = AddCheck(grid, FieldCheck(grpEvent, "chbAlarmKey", d.AlarmKey));
+    spnGsmPeriod = AddField(grid, FieldSpin(grpEvent, "spnGsmPeriod", d.GsmPeriod));
     grid->setColumnStretch(3, 1);
     Compact(grid);
   }
@@ -136,48 +129,51 @@ void TfrmKX81::BuildBasic() {
 }
 
 void TfrmKX81::BuildZones() {
+  TKX81Data& d = FModel.Data();
   QVBoxLayout* page = MakePage(tabZones, "tabZones");
   grp1 = Named(new QGroupBox(tabZones), "grp1");
   auto* grid = new QGridLayout(grp1);
-  for (std::size_t z = 0; z < C::kZoneCount; ++z) {
-    const std::string n = std::to_string(z + 1);
-    cbxZoneType[z] = MakeList(grp1, ("cbxZone" + n + "Type").c_str(), C::kZoneTypeItems);
-    cbxZoneMem[z] = MakeList(grp1, ("cbxZone" + n + "Mem").c_str(), C::kZoneMemItems);
-    cbxZoneSilent[z] = MakeList(grp1, ("cbxZone" + n + "Silent").c_str(), C::kZoneSilentItems);
-    cbxZoneConn[z] = MakeList(grp1, ("cbxZone" + n + "Conn").c_str(), C::kZoneLineItems);
-  }
+  // The zone lists in the order of their rows' column headings.
+  struct TZoneColumn {
+    std::array<QComboBox*, C::kZoneCount>& Boxes;
+    const char* Name;  // cbxZoneN<Name>
+    int TKX81Zone::*Member;
+  };
+  const TZoneColumn columns[] = {{cbxZoneType, "Type", &TKX81Zone::Type},
+                                 {cbxZoneMem, "Mem", &TKX81Zone::Mem},
+                                 {cbxZoneSilent, "Silent", &TKX81Zone::Silent},
+                                 {cbxZoneConn, "Conn", &TKX81Zone::Line}};
+  for (std::size_t z = 0; z < C::kZoneCount; ++z)
+    for (const TZoneColumn& c : columns)
+      c.Boxes[z] = FieldListBox(grp1, ("cbxZone" + std::to_string(z + 1) + c.Name).c_str(),
+                                d.Zones[z].*c.Member);
   // Four whole lists a zone are wider than the panel, so the zone rows wrap:
   // the six zones' type and line first, then their auto-reset and siren,
-  // each block under its own column headers.
-  const std::array<QComboBox*, 6>* const blocks[][2] = {{&cbxZoneType, &cbxZoneConn},
-                                                        {&cbxZoneMem, &cbxZoneSilent}};
-  const char* const headers[][2] = {{kZoneColumns[0], kZoneColumns[3]},
-                                    {kZoneColumns[1], kZoneColumns[2]}};
-  for (std::size_t b = 0; b < 2; ++b) {
+  // each block under its own column headings; a row's label is the zone's
+  // number.
+  constexpr std::size_t blocks[][2] = {{0, 3}, {1, 2}};
+  for (const auto& block : blocks) {
     const int top = grid->rowCount();
     for (std::size_t c = 0; c < 2; ++c) {
-      grid->addWidget(MakeLabel(grp1, "", headers[b][c]), top, int(c) + 1);
+      const TZoneColumn& column = columns[block[c]];
+      grid->addWidget(MakeLabel(grp1, "", RowOf(&(d.Zones[0].*column.Member)).Column), top,
+                      int(c) + 1);
       for (std::size_t z = 0; z < C::kZoneCount; ++z)
-        grid->addWidget((*blocks[b][c])[z], top + 1 + int(z), int(c) + 1);
+        grid->addWidget(column.Boxes[z], top + 1 + int(z), int(c) + 1);
     }
     for (std::size_t z = 0; z < C::kZoneCount; ++z)
-      grid->addWidget(MakeLabel(grp1, "", kNumbers[z]), top + 1 + int(z), 0);
+      grid->addWidget(MakeLabel(grp1, "", RowOf(&d.Zones[z].Type).Text), top + 1 + int(z), 0);
   }
   grid->setColumnStretch(3, 1);
   Compact(grid);
   page->addWidget(grp1);
 
-  spnGuardDelayIn = MakeSpin(tabZones, "spnGuardDelayIn");
-  spnShleifMemory = MakeSpin(tabZones, "spnShleifMemory");
-  spnShleifJingle = MakeSpin(tabZones, "spnShleifJingle");
-  spnGuardDelayOut = MakeSpin(tabZones, "spnGuardDelayOut");
-  cbxZoneRes = MakeList(tabZones, "cbxZoneRes", C::kZoneResItems);
   auto* below = new QGridLayout;
-  AddRow(below, tabZones, kGuardDelayIn, spnGuardDelayIn, kSeconds);
-  AddRow(below, tabZones, kShleifMemory, spnShleifMemory, kSeconds);
-  AddRow(below, tabZones, kShleifJingle, spnShleifJingle, kMilliseconds);
-  AddRow(below, tabZones, kGuardDelayOut, spnGuardDelayOut, kSeconds);
-  AddRow(below, tabZones, kZoneRes, cbxZoneRes);
+  spnGuardDelayIn = AddField(below, FieldSpin(tabZones, "spnGuardDelayIn", d.GuardDelayIn));
+  spnShleifMemory = AddField(below, FieldSpin(tabZones, "spnShleifMemory", d.ShleifMemory));
+  spnShleifJingle = AddField(below, FieldSpin(tabZones, "spnShleifJingle", d.ShleifJingle));
+  spnGuardDelayOut = AddField(below, FieldSpin(tabZones, "spnGuardDelayOut", d.GuardDelayOut));
+  cbxZoneRes = AddField(below, FieldList(tabZones, "cbxZoneRes", d.ZoneRes));
   below->setColumnStretch(3, 1);
   page->addLayout(below);
   page->addStretch();
@@ -185,20 +181,20 @@ void TfrmKX81::BuildZones() {
 }
 
 void TfrmKX81::BuildPhones() {
+  TKX81Data& d = FModel.Data();
   QVBoxLayout* page = MakePage(tabPhones, "tabPhones");
   grp2 = MakeGroup(tabPhones, "grp2", kGrpPhones);
   {
     auto* grid = new QGridLayout(grp2);
     for (std::size_t i = 0; i < edtPhone.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      edtPhone[i] = MakeEdit(grp2, ("edtPhone" + n).c_str());
+      const auto phone = FieldEdit(grp2, ("edtPhone" + std::to_string(i + 1)).c_str(), d.Phone[i]);
+      edtPhone[i] = phone.Control;
       // 1 and 2 in the left column, 3 and 4 in the right.
-      const int row = int(i % 2), col = int(i / 2) * 2;
-      grid->addWidget(MakeLabel(grp2, "", kNumbers[i], edtPhone[i]), row, col);
-      grid->addWidget(edtPhone[i], row, col + 1);
+      PlaceField(grid, int(i % 2), int(i / 2) * 2, phone);
     }
-    spnNumCalls = MakeSpin(grp2, "spnNumCalls");
-    grid->addWidget(MakeLabel(grp2, "", kNumCalls, spnNumCalls), 2, 0, 1, 3);
+    const auto calls = FieldSpin(grp2, "spnNumCalls", d.NumCalls);
+    spnNumCalls = calls.Control;
+    grid->addWidget(calls.Label, 2, 0, 1, 3);
     // As wide as its number needs, not as the phone above it.
     grid->addWidget(spnNumCalls, 2, 3, Qt::AlignLeft);
     Compact(grid);
@@ -207,23 +203,20 @@ void TfrmKX81::BuildPhones() {
 
   grp3 = MakeGroup(tabPhones, "grp3", kGrpAdmin);
   grp4 = MakeGroup(grp3, "grp4", kGrpCodes);
-  edtAdminPhone = {MakeEdit(grp3, "edtAdminPhone1"), MakeEdit(grp3, "edtAdminPhone2")};
-  edtAdminLock = MakeEdit(grp4, "edtAdminLock");
-  edtAdminUnLock = MakeEdit(grp4, "edtAdminUnLock");
-  edtAdminTest = MakeEdit(grp4, "edtAdminTest");
-  edtAdminMemoryFix = MakeEdit(grp4, "edtAdminMemoryFix");
-  edtAdminGuard = MakeEdit(grp4, "edtAdminGuard");
   {
+    // One caption for both administrator phones, beside the first.
+    const auto admin1 = FieldEdit(grp3, "edtAdminPhone1", d.AdminPhone[0]);
+    edtAdminPhone = {admin1.Control, MakeEdit(grp3, "edtAdminPhone2")};
+    Binder().Text(edtAdminPhone[1], d.AdminPhone[1]);
     auto* codes = new QGridLayout(grp4);
-    AddRow(codes, grp4, kAdminLock, edtAdminLock);
-    AddRow(codes, grp4, kAdminUnLock, edtAdminUnLock);
-    AddRow(codes, grp4, kAdminTest, edtAdminTest);
-    AddRow(codes, grp4, kAdminMemoryFix, edtAdminMemoryFix);
-    AddRow(codes, grp4, kAdminGuard, edtAdminGuard);
+    edtAdminLock = AddField(codes, FieldEdit(grp4, "edtAdminLock", d.AdminLock));
+    edtAdminUnLock = AddField(codes, FieldEdit(grp4, "edtAdminUnLock", d.AdminUnLock));
+    edtAdminTest = AddField(codes, FieldEdit(grp4, "edtAdminTest", d.AdminTest));
+    edtAdminMemoryFix = AddField(codes, FieldEdit(grp4, "edtAdminMemoryFix", d.AdminMemoryFix));
+    edtAdminGuard = AddField(codes, FieldEdit(grp4, "edtAdminGuard", d.AdminGuard));
     Compact(codes);
     auto* admin = new QGridLayout(grp3);
-    admin->addWidget(MakeLabel(grp3, "", kAdminPhones, edtAdminPhone[0]), 0, 0);
-    admin->addWidget(edtAdminPhone[0], 0, 1);
+    PlaceField(admin, 0, 0, admin1);
     admin->addWidget(edtAdminPhone[1], 0, 2);
     admin->addWidget(grp4, 1, 0, 1, 3);
     Compact(admin);
@@ -245,35 +238,31 @@ void TfrmKX81::BuildPhones() {
 }
 
 void TfrmKX81::BuildGprs() {
+  TKX81Data& d = FModel.Data();
   QVBoxLayout* page = MakePage(tabGPRS, "tabGPRS");
-  cbxProtocolGPRS = MakeList(tabGPRS, "cbxProtocolGPRS", C::kProtocolGPRSItems);
-  edtAPN = MakeEdit(tabGPRS, "edtAPN");
-  edtAPNUser = MakeEdit(tabGPRS, "edtAPNUser");
-  edtAPNPass = MakeEdit(tabGPRS, "edtAPNPass");
-  spnGprsPeriod = MakeSpin(tabGPRS, "spnGprsPeriod");
   auto* top = new QGridLayout;
-  AddRow(top, tabGPRS, kProtocol, cbxProtocolGPRS);
-  AddRow(top, tabGPRS, kApn, edtAPN);
-  AddRow(top, tabGPRS, kApnUser, edtAPNUser);
-  AddRow(top, tabGPRS, kApnPass, edtAPNPass);
+  cbxProtocolGPRS = AddField(top, FieldList(tabGPRS, "cbxProtocolGPRS", d.ProtocolGPRS));
+  edtAPN = AddField(top, FieldEdit(tabGPRS, "edtAPN", d.Apn.Apn));
+  edtAPNUser = AddField(top, FieldEdit(tabGPRS, "edtAPNUser", d.Apn.User));
+  edtAPNPass = AddField(top, FieldEdit(tabGPRS, "edtAPNPass", d.Apn.Pass));
   page->addLayout(top);
   grp5 = MakeGroup(tabGPRS, "grp5", kGrpIp);
   {
     auto* grid = new QGridLayout(grp5);
     for (std::size_t i = 0; i < edtIP.size(); ++i) {
       const std::string n = std::to_string(i + 1);
-      edtIP[i] = MakeEdit(grp5, ("edtIP" + n).c_str());
-      spnPortServer[i] = MakeSpin(grp5, ("spnPortServer" + n).c_str());
-      grid->addWidget(MakeLabel(grp5, "", kIpNames[i], edtIP[i]), int(i), 0);
-      grid->addWidget(edtIP[i], int(i), 1);
-      grid->addWidget(MakeLabel(grp5, "", kPort, spnPortServer[i]), int(i), 2);
-      grid->addWidget(spnPortServer[i], int(i), 3);
+      const auto ip = FieldEdit(grp5, ("edtIP" + n).c_str(), d.IP[i]);
+      const auto port = FieldSpin(grp5, ("spnPortServer" + n).c_str(), d.PortServer[i]);
+      edtIP[i] = ip.Control;
+      spnPortServer[i] = port.Control;
+      PlaceField(grid, int(i), 0, ip);
+      PlaceField(grid, int(i), 2, port);
     }
     Compact(grid);
   }
   page->addWidget(grp5);
   auto* bottom = new QGridLayout;
-  AddRow(bottom, tabGPRS, kGsmPeriod, spnGprsPeriod, kMinutes);
+  spnGprsPeriod = AddField(bottom, FieldSpin(tabGPRS, "spnGprsPeriod", d.GprsPeriod));
   bottom->setColumnStretch(3, 1);
   page->addLayout(bottom);
   page->addStretch();
@@ -281,59 +270,6 @@ void TfrmKX81::BuildGprs() {
 
   for (QLineEdit* e : edtIP) SetupAddressEdit(e);
   for (QLineEdit* e : {edtAPN, edtAPNUser, edtAPNPass}) SetupApnEdit(e);
-}
-
-void TfrmKX81::BindControls() {
-  TKX81Data& d = FModel.Data();
-  TBinder& b = Binder();
-  b.Index(cbxProtocol, d.Protocol, [this] { cbxProtocolChange(); });
-  b.Text(edtID, d.ID);
-  b.Index(cbxKeyType, d.KeyType, [this] { cbxKeyTypeChange(); });
-  b.Check(chbSilentKey, d.SilentKey);
-  b.Check(chbGprsUse, d.GprsUse, [this] { chbGprsUseClick(); });
-  b.Check(chbAlarmTamper, d.AlarmTamper);
-  b.Check(chbAlarmGSM, d.AlarmGSM);
-  b.Spin(spnMinSiren, d.MinSiren, C::kMinSirenRange);
-  b.Check(chbQuawk, d.Squawk);
-  b.Check(chbPowerUse, d.PowerUse);
-  b.Check(chbBattUse, d.BattUse);
-  b.Check(chbTamperKey, d.TamperKey);
-  b.Check(chbAlarmKey, d.AlarmKey);
-  b.Spin(spnGsmPeriod, d.GsmPeriod, C::kGsmPeriodRange);
-
-  for (std::size_t z = 0; z < C::kZoneCount; ++z) {
-    b.Index(cbxZoneType[z], d.Zones[z].Type);
-    b.Index(cbxZoneMem[z], d.Zones[z].Mem);
-    b.Index(cbxZoneSilent[z], d.Zones[z].Silent);
-    b.Index(cbxZoneConn[z], d.Zones[z].Line);
-  }
-  b.Spin(spnGuardDelayIn, d.GuardDelayIn, C::kGuardDelayInRange);
-  b.Spin(spnShleifMemory, d.ShleifMemory, C::kShleifMemoryRange);
-  b.Spin(spnShleifJingle, d.ShleifJingle, C::kShleifJingleRange);
-  b.Spin(spnGuardDelayOut, d.GuardDelayOut, C::kGuardDelayOutRange);
-  b.Index(cbxZoneRes, d.ZoneRes);
-
-  for (std::size_t i = 0; i < edtPhone.size(); ++i) b.Text(edtPhone[i], d.Phone[i]);
-  b.Spin(spnNumCalls, d.NumCalls, C::kNumCallsRange);
-  for (std::size_t i = 0; i < edtAdminPhone.size(); ++i) b.Text(edtAdminPhone[i], d.AdminPhone[i]);
-  b.Text(edtAdminLock, d.AdminLock);
-  b.Text(edtAdminUnLock, d.AdminUnLock);
-  b.Text(edtAdminTest, d.AdminTest);
-  b.Text(edtAdminMemoryFix, d.AdminMemoryFix);
-  b.Text(edtAdminGuard, d.AdminGuard);
-
-  b.Index(cbxProtocolGPRS, d.ProtocolGPRS);
-  b.Text(edtAPN, d.Apn.Apn);
-  b.Text(edtAPNUser, d.Apn.User);
-  b.Text(edtAPNPass, d.Apn.Pass);
-  for (std::size_t i = 0; i < edtIP.size(); ++i) {
-    b.Text(edtIP[i], d.IP[i]);
-    b.Spin(spnPortServer[i], d.PortServer[i], C::kPortServerRange);
-  }
-  b.Spin(spnGprsPeriod, d.GprsPeriod, C::kGprsPeriodRange);
-  b.Codes(vtr1, d.Codes);
-
-  connect(btnChangePin, &QPushButton::clicked, this, &TfrmKX81::btnChangePinClick);
 }
 
 void TfrmKX81::ApplyRules() {

@@ -107,7 +107,6 @@ class TfrmKX81 : public TModelFrame {
   void BuildZones();
   void BuildPhones();
   void BuildGprs();
-  void BindControls();
   // What the model says is open, shown and coloured.
   void ApplyRules();
 
