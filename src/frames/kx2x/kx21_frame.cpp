@@ -7,12 +7,9 @@
 #include <QSpinBox>
 #include <span>
 
-#include "editors/kx2x/kx2x_captions.h"
 #include "ui/fields.h"
 
 namespace {
-
-using namespace kx2x_text;
 
 using C = TKX21Config;
 
@@ -28,26 +25,24 @@ void Offer(QComboBox* box, std::span<const char* const> list, int count) {
 
 TfrmKX21::TfrmKX21(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts) {
   setObjectName(QStringLiteral("frmKX21"));
-  BuildParams(4);
-  chbSIMAdmin = MakeCheck(grpCommon, "chbSIMAdmin", kSimAdmin);
-  chbGuardError = MakeCheck(grpCommon, "chbGuardError", kGuardError);
-  AddToCommon({chbSIMAdmin, chbGuardError});
-  BuildCodes();
-
   TKX21Data& d = FModel.Data();
-  BindShared(d, C::kDelayInRange);
-  TBinder& b = Binder();
-  b.Check(chbSIMAdmin, d.SimAdmin);
-  b.Check(chbGuardError, d.GuardError);
-  const auto types = ZoneTypes();
-  const auto uses = ZoneUses();
-  b.Index(cbxZoneType1, d.ZoneType[0], [this] { cbxZoneType1Change(); });
-  for (std::size_t z = 1; z < 4; ++z) b.Index(types[z], d.ZoneType[z]);
-  for (std::size_t z = 0; z < 4; ++z)
-    b.Index(uses[z], d.ZoneLine[z], [this, z] { cbxZoneUse1Change(int(z)); });
+  BuildParams(d, d.ZoneType, d.ZoneLine);
+  chbSIMAdmin = FieldCheck(grpCommon, "chbSIMAdmin", d.SimAdmin);
+  chbGuardError = FieldCheck(grpCommon, "chbGuardError", d.GuardError);
+  AddToCommon({chbSIMAdmin, chbGuardError});
+  BuildCodes(d.Codes);
 
   ShowModel();
   ApplyRules();
+}
+
+TBinder::TRule TfrmKX21::ZoneTypeRule(int zone) {
+  if (zone != 0) return {};
+  return [this] { cbxZoneType1Change(); };
+}
+
+TBinder::TRule TfrmKX21::ZoneLineRule(int zone) {
+  return [this, zone] { cbxZoneUse1Change(zone); };
 }
 
 void TfrmKX21::PrepareControls() {

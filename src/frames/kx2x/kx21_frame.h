@@ -26,6 +26,9 @@ class TfrmKX21 : public TfrmKX2x {
   IKXConfig& Config() override { return FModel; }
   bool GprsOn() const override { return FModel.GprsControlsEnabled(); }
   void PrepareControls() override;
+  // Zone 1's type list runs the zone 1 type rule, every line list its line rule.
+  TBinder::TRule ZoneTypeRule(int zone) override;
+  TBinder::TRule ZoneLineRule(int zone) override;
   void InitControls(int) override { ApplyRules(); }
   void ModelLoaded() override { ApplyRules(); }
 

@@ -1,7 +1,6 @@
 #include "frames/kx2x/kx22_frame.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,28 +29,29 @@ const char* const kKeysFull = "Память ключей заполнена!";
 const char* const kSaveKey = "Сохранить ключ ";
 const char* const kSaveKeyEnd = " ?";
 
-using C = TKX22Config;
-
 }  // namespace
 
 TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts) {
   setObjectName(QStringLiteral("frmKX22"));
-  BuildParams(3);
-  chbOutstate = MakeCheck(grpCommon, "chbOutstate", kOutstate);
-  chbTamper = MakeCheck(grpCommon, "chbTamper", kTamper);
-  chkTones = MakeCheck(grpCommon, "chkTones", kTones);
-  chbSquawk = MakeCheck(grpCommon, "chbSquawk", kSquawk);
+  TKX22Data& d = FModel.Data();
+  // The KX-22's lists never change and no line closes a zone type.
+  BuildParams(d, d.ZoneType, d.ZoneLine);
+  chbOutstate = FieldCheck(grpCommon, "chbOutstate", d.Outstate);
+  chbTamper = FieldCheck(grpCommon, "chbTamper", d.Tamper);
+  chkTones = FieldCheck(grpCommon, "chkTones", d.Tones, [this] { chbGPRSClick(); });
+  chbSquawk = FieldCheck(grpCommon, "chbSquawk", d.Squawk);
   AddToCommon({chbOutstate, chbTamper, chkTones, chbSquawk});
-  chkPublicTCP = MakeCheck(grpGPRS, "chkPublicTCP", kPublicTcp);
-  edtObjectId = MakeEdit(grpGPRS, "edtObjectId");
-  lblObjectId = MakeLabel(grpGPRS, "lblObjectId", kObjectId, edtObjectId);
+  chkPublicTCP = FieldCheck(grpGPRS, "chkPublicTCP", d.PublicTcp);
+  const TFieldWidgets<QLineEdit> objectId = FieldEdit(grpGPRS, "edtObjectId", d.ObjectId);
+  lblObjectId = objectId.Label;
+  edtObjectId = objectId.Control;
   {
     QGridLayout* grid = GprsGrid();
     const int row = grid->rowCount();
     grid->addWidget(chkPublicTCP, row, 0, 1, 2);
-    grid->addWidget(lblObjectId, row, 3);
-    grid->addWidget(edtObjectId, row, 4);
+    PlaceField(grid, row, 3, objectId);
   }
+  AddGprsControls({chkPublicTCP, lblObjectId, edtObjectId});
 
   // "Ключи", between the parameters and the codes
   QVBoxLayout* keys = MakePage(tabKeys, "tabKeys");
@@ -62,6 +62,7 @@ TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
   lstKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
   lstKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lstKeys->installEventFilter(this);
+  Binder().Lines(lstKeys, d.Keys);
   btnKeyDelete = Named(new QPushButton(Tr(kKeyDelete), tabKeys), "btnKeyDelete");
   connect(btnKeyDelete, &QPushButton::clicked, this, &TfrmKX22::btnKeyDeleteClick);
   {
@@ -74,28 +75,7 @@ TfrmKX22::TfrmKX22(QWidget* owner, IPrompts& prompts) : TfrmKX2x(owner, prompts)
     keys->addLayout(row);
   }
   pgcMain->addTab(tabKeys, Tr(kPageKeys));
-  BuildCodes();
-
-  TKX22Data& d = FModel.Data();
-  BindShared(d, C::kDelayInRange);
-  TBinder& b = Binder();
-  b.Check(chbOutstate, d.Outstate);
-  b.Check(chbTamper, d.Tamper);
-  b.Check(chkTones, d.Tones, [this] { chbGPRSClick(); });
-  b.Check(chbSquawk, d.Squawk);
-  b.Check(chkPublicTCP, d.PublicTcp);
-  b.Text(edtObjectId, d.ObjectId);
-  const auto types = ZoneTypes();
-  const auto uses = ZoneUses();
-  for (std::size_t z = 0; z < 3; ++z) {
-    // The KX-22's lists never change and no line closes a zone type.
-    for (const char* item : C::kZoneTypes) types[z]->addItem(Tr(item));
-    for (const char* item : C::kLineTypes) uses[z]->addItem(Tr(item));
-    b.Index(types[z], d.ZoneType[z]);
-    b.Index(uses[z], d.ZoneLine[z]);
-  }
-  b.Lines(lstKeys, d.Keys);
-  AddGprsControls({chkPublicTCP, lblObjectId, edtObjectId});
+  BuildCodes(d.Codes);
 
   ShowModel();
   chbGPRSClick();

@@ -1,11 +1,12 @@
 // TfrmKX2x: what the KX-21 and KX-22 frames share: the page "Параметры" with
 // its groups, the zone rows, the station phones, the GPRS servers, the page
-// "Коды", their bindings and the GPRS rule. Each twin adds its own controls
-// and rules.
+// "Коды", each control made from its field's row and bound as it is made, and
+// the GPRS rule. Each twin adds its own controls and rules.
 #pragma once
 
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "editors/kx2x/kx2x_data.h"
@@ -81,18 +82,24 @@ class TfrmKX2x : public TModelFrame {
  protected:
   TfrmKX2x(QWidget* owner, IPrompts& prompts);
 
-  // The page "Параметры" with `zones` zone rows, on the page control.
-  void BuildParams(int zones);
+  // The page "Параметры" on the page control, its controls made from the
+  // rows of `d`'s members and bound to them: a zone row for each member of
+  // `zoneTypes`, with the same zone's line in `zoneLines`.
+  void BuildParams(TKX2xData& d, std::span<int> zoneTypes, std::span<int> zoneLines);
   // Puts `checks` into the group "Общие" after the shared ones.
   void AddToCommon(std::initializer_list<QWidget*> checks);
   // The grid of the group "GPRS", for a twin's own controls below the servers.
   QGridLayout* GprsGrid() const;
-  // The page "Коды", appended to the page control.
-  void BuildCodes();
-  // Binds the shared controls to `d`; the entry delay's range is the twin's.
-  void BindShared(TKX2xData& d, TSpinRange delayIn);
+  // The page "Коды" showing `codes`, appended to the page control.
+  void BuildCodes(TEventCodes& codes);
   // Controls a twin adds to those the GPRS rule opens and closes.
   void AddGprsControls(std::initializer_list<QWidget*> controls);
+
+  // The rule a change of zone `zone`'s type list, or of its line list, runs:
+  // none unless the twin has one. BuildParams asks, from the twin's
+  // constructor, as it binds the lists.
+  virtual TBinder::TRule ZoneTypeRule(int /*zone*/) { return {}; }
+  virtual TBinder::TRule ZoneLineRule(int /*zone*/) { return {}; }
 
   virtual bool GprsOn() const = 0;
 
