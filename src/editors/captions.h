@@ -45,6 +45,20 @@ inline constexpr const char* kZoneUse = "Тип шлейфа";
 inline constexpr const char* kPortSeparator = ":";
 inline constexpr const char* kNumbers[] = {"1", "2", "3", "4", "5", "6"};
 
+// What the SIM PIN and the access point's three texts do, alike on every model.
+inline constexpr const char* kPinHelp =
+    "Код SIM-карты прибора из 4 цифр. Меняется кнопкой «Сменить PIN» и попадает в прибор "
+    "со следующей записью конфигурации.";
+inline constexpr const char* kApnHelp =
+    "Имя точки доступа (APN) оператора связи, через которую прибор выходит в GPRS. Без запятых "
+    "и кавычек.";
+inline constexpr const char* kApnUserHelp =
+    "Имя пользователя точки доступа (APN); пусто, если оператор его не требует. Без запятых и "
+    "кавычек.";
+inline constexpr const char* kApnPassHelp =
+    "Вместе с именем пользователя — вход прибора в точку доступа (APN); пусто, если оператор "
+    "пароль не требует. Без запятых и кавычек.";
+
 }  // namespace common_text
 
 struct TCaption {

@@ -11,9 +11,6 @@ using namespace kx2x_text;
 using T = TCaption;
 
 // What the tooltip of each field says the device does with it.
-constexpr const char* kPinHelp =
-    "Код SIM-карты прибора из 4 цифр. Меняется кнопкой «Сменить PIN» и попадает в прибор "
-    "со следующей записью конфигурации.";
 constexpr const char* kGprsHelp =
     "Включает канал GPRS: прибор связывается с серверами из группы «IP : порт». Пока флажок "
     "снят, поля группы «GPRS» недоступны, но их значения сохраняются и записываются.";
@@ -46,15 +43,6 @@ constexpr const char* kPhoneHelp =
     "знаков, начиная с «+». Пустое поле — номера нет.";
 constexpr const char* kGprsTryHelp = "Сколько раз прибор пытается подключиться по GPRS.";
 constexpr const char* kGprsPeriodHelp = "Как часто прибор передаёт тест по каналу GPRS.";
-constexpr const char* kApnHelp =
-    "Имя точки доступа (APN) оператора связи, через которую прибор выходит в GPRS. Без запятых "
-    "и кавычек.";
-constexpr const char* kApnUserHelp =
-    "Имя пользователя точки доступа (APN); пусто, если оператор его не требует. Без запятых и "
-    "кавычек.";
-constexpr const char* kApnPassHelp =
-    "Вместе с именем пользователя — вход прибора в точку доступа (APN); пусто, если оператор "
-    "пароль не требует. Без запятых и кавычек.";
 constexpr const char* kServerHelp =
     "Сервер, с которым прибор связывается по GPRS: IPv4-адрес (четыре числа через точку) и "
     "порт — число до 65535.";

@@ -8,9 +8,6 @@ using namespace kx4x_text;
 using T = TCaption;
 
 // What the tooltip of each field says the device does with it.
-constexpr const char* kPinHelp =
-    "Код SIM-карты прибора из 4 цифр. Меняется кнопкой «Сменить PIN» и попадает в прибор "
-    "со следующей записью конфигурации.";
 // The KX-41 image keeps no GPRS flag: with the switch clear its APN is empty.
 constexpr const char* kKX41GprsHelp =
     "Включает канал GPRS: прибор связывается с серверами из группы «IP». Пока флажок снят, "
@@ -112,25 +109,18 @@ constexpr auto kVoiceAndGprs = JoinRows(
          .Group = kGrpGprs,
          .Text = kTry,
          .Help = "Сколько попыток связи делает прибор по каналу GPRS."},
-        {.Key = "apn.apn",
-         .Page = kPageParams,
-         .Group = kGrpGprs,
-         .Text = kApn,
-         .Help = "Имя точки доступа (APN) оператора связи, через которую прибор выходит в GPRS. "
-                 "Без запятых и кавычек."},
+        {.Key = "apn.apn", .Page = kPageParams, .Group = kGrpGprs, .Text = kApn, .Help = kApnHelp},
         {.Key = "apn.user",
          .Page = kPageParams,
          .Group = kGrpGprs,
          .Text = kApnUser,
-         .Help = "Имя пользователя точки доступа (APN); пусто, если оператор его не требует. Без "
-                 "запятых и кавычек."},
+         .Help = kApnUserHelp},
         {.Key = "apn.pass",
          .Page = kPageParams,
          .Group = kGrpGprs,
          .Text = kApnPass,
          .Secret = true,
-         .Help = "Вместе с именем пользователя — вход прибора в точку доступа (APN); пусто, если "
-                 "оператор пароль не требует. Без запятых и кавычек."},
+         .Help = kApnPassHelp},
     }));
 
 constexpr auto kTwoLines = std::to_array<T>({

@@ -51,8 +51,7 @@ constexpr auto kBasic = std::to_array<T>({
      .Group = kGrpGeneral,
      .Text = kPin,
      .Secret = true,
-     .Help = "Код SIM-карты прибора из 4 цифр. Меняется кнопкой «Сменить PIN» и попадает в "
-             "прибор со следующей записью конфигурации."},
+     .Help = kPinHelp},
     {.Key = "isSilenceKey",
      .Page = kPageBasic,
      .Group = kGrpGeneral,
@@ -243,22 +242,9 @@ constexpr auto kRest = std::to_array<T>({
      .Items = C::kProtocolGPRSItems,
      .Help = "По этому протоколу прибор передаёт данные по GPRS; программа всегда ставит "
              "«ЗЕНОР UDP»."},
-    {.Key = "apn.apn",
-     .Page = kPageGprs,
-     .Text = kApn,
-     .Help = "Имя точки доступа (APN) оператора связи, через которую прибор выходит в GPRS. "
-             "Без запятых и кавычек."},
-    {.Key = "apn.user",
-     .Page = kPageGprs,
-     .Text = kApnUser,
-     .Help = "Имя пользователя точки доступа (APN); пусто, если оператор его не требует. Без "
-             "запятых и кавычек."},
-    {.Key = "apn.pass",
-     .Page = kPageGprs,
-     .Text = kApnPass,
-     .Secret = true,
-     .Help = "Вместе с именем пользователя — вход прибора в точку доступа (APN); пусто, если "
-             "оператор пароль не требует. Без запятых и кавычек."},
+    {.Key = "apn.apn", .Page = kPageGprs, .Text = kApn, .Help = kApnHelp},
+    {.Key = "apn.user", .Page = kPageGprs, .Text = kApnUser, .Help = kApnUserHelp},
+    {.Key = "apn.pass", .Page = kPageGprs, .Text = kApnPass, .Secret = true, .Help = kApnPassHelp},
     {.Key = "ipserver[0]",
      .Page = kPageGprs,
      .Group = kGrpIp,
