@@ -35,9 +35,11 @@ class QGridLayout;
 // (`row` -1) for a form of one field a row.
 void PlaceField(QGridLayout* grid, int row, int column, QWidget* label, QWidget* control,
                 QWidget* unit);
+// The same for a field made from its row; gives its control.
 template <class W>
-void PlaceField(QGridLayout* grid, int row, int column, const TFieldWidgets<W>& field) {
+W* PlaceField(QGridLayout* grid, int row, int column, const TFieldWidgets<W>& field) {
   PlaceField(grid, row, column, field.Label, field.Control, field.Unit);
+  return field.Control;
 }
 
 // Keeps the Tab key going through each page of `frame`'s page controls in

@@ -30,13 +30,6 @@ constexpr int kCodeColumnWidth = 55;
 // that it fits the editor panel's width.
 constexpr int kCommonRows = 5;
 
-// Puts a labelled field into `grid` (see PlaceField) and gives its control.
-template <class W>
-W* Placed(QGridLayout* grid, int row, int column, const TFieldWidgets<W>& field) {
-  PlaceField(grid, row, column, field);
-  return field.Control;
-}
-
 }  // namespace
 
 TfrmKX2x::TfrmKX2x(QWidget* owner, IPrompts& prompts) : TModelFrame(owner, prompts) {}
@@ -68,9 +61,9 @@ void TfrmKX2x::BuildParams(TKX2xData& d, std::span<int> zoneTypes, std::span<int
   // labels are spelt plainly.
   Named(delayIn.Label, "lblDelayIn");
   Named(delayIn.Unit, "lblDelayInUnit");
-  spnDelayIn = Placed(delays, 0, 0, delayIn);
-  spnDelayOut = Placed(delays, 1, 0, FieldSpin(grpZones, "spnDelayOut", d.DelayOut));
-  spnMemory = Placed(delays, 2, 0, FieldSpin(grpZones, "spnMemory", d.Memory));
+  spnDelayIn = PlaceField(delays, 0, 0, delayIn);
+  spnDelayOut = PlaceField(delays, 1, 0, FieldSpin(grpZones, "spnDelayOut", d.DelayOut));
+  spnMemory = PlaceField(delays, 2, 0, FieldSpin(grpZones, "spnMemory", d.Memory));
   delays->setColumnStretch(3, 1);
   // The zones' lists are captioned by their column's heading and the zone's number.
   auto* grid = new QGridLayout;
@@ -102,14 +95,14 @@ void TfrmKX2x::BuildParams(TKX2xData& d, std::span<int> zoneTypes, std::span<int
   // "Голосовой канал" with the station phones, two a row
   grpVoice = MakeGroup(tabParams, "grpVoice", kGrpVoice);
   auto* voice = new QGridLayout(grpVoice);
-  spnTry = Placed(voice, 0, 0, FieldSpin(grpVoice, "spnTry", d.Try));
-  spnPeriod = Placed(voice, 0, 2, FieldSpin(grpVoice, "spnPeriod", d.Period));
+  spnTry = PlaceField(voice, 0, 0, FieldSpin(grpVoice, "spnTry", d.Try));
+  spnPeriod = PlaceField(voice, 0, 2, FieldSpin(grpVoice, "spnPeriod", d.Period));
   grpPhones = MakeGroup(grpVoice, "grpPhones", kGrpPhones);
   auto* phones = new QGridLayout(grpPhones);
-  edtPhone1 = Placed(phones, 0, 0, FieldEdit(grpPhones, "edtPhone1", d.Phone[0]));
-  edtPhone2 = Placed(phones, 0, 2, FieldEdit(grpPhones, "edtPhone2", d.Phone[1]));
-  edtPhone3 = Placed(phones, 1, 0, FieldEdit(grpPhones, "edtPhone3", d.Phone[2]));
-  edtPhone4 = Placed(phones, 1, 2, FieldEdit(grpPhones, "edtPhone4", d.Phone[3]));
+  edtPhone1 = PlaceField(phones, 0, 0, FieldEdit(grpPhones, "edtPhone1", d.Phone[0]));
+  edtPhone2 = PlaceField(phones, 0, 2, FieldEdit(grpPhones, "edtPhone2", d.Phone[1]));
+  edtPhone3 = PlaceField(phones, 1, 0, FieldEdit(grpPhones, "edtPhone3", d.Phone[2]));
+  edtPhone4 = PlaceField(phones, 1, 2, FieldEdit(grpPhones, "edtPhone4", d.Phone[3]));
   voice->addWidget(grpPhones, 1, 0, 1, 6);
   voice->setColumnStretch(5, 1);
   page->addWidget(grpVoice);
@@ -117,14 +110,14 @@ void TfrmKX2x::BuildParams(TKX2xData& d, std::span<int> zoneTypes, std::span<int
   // "GPRS": tries and period, the APN beside them, the servers below
   grpGPRS = MakeGroup(tabParams, "grpGPRS", kGrpGprs);
   auto* gprs = new QGridLayout(grpGPRS);
-  spnGprsTry = Placed(gprs, 0, 0, FieldSpin(grpGPRS, "spnGprsTry", d.GprsTry));
+  spnGprsTry = PlaceField(gprs, 0, 0, FieldSpin(grpGPRS, "spnGprsTry", d.GprsTry));
   const TFieldWidgets<QSpinBox> gprsPeriod = FieldSpin(grpGPRS, "spnGprsPeriod", d.GprsPeriod);
   // Room after the unit, so that it does not read as part of the label beside it.
   gprsPeriod.Unit->setContentsMargins(0, 0, kUnitGap, 0);
-  spnGprsPeriod = Placed(gprs, 1, 0, gprsPeriod);
-  edtAPN = Placed(gprs, 0, 3, FieldEdit(grpGPRS, "edtAPN", d.Apn.Apn));
-  edtAPNUser = Placed(gprs, 1, 3, FieldEdit(grpGPRS, "edtAPNUser", d.Apn.User));
-  edtAPNPass = Placed(gprs, 2, 3, FieldEdit(grpGPRS, "edtAPNPass", d.Apn.Pass));
+  spnGprsPeriod = PlaceField(gprs, 1, 0, gprsPeriod);
+  edtAPN = PlaceField(gprs, 0, 3, FieldEdit(grpGPRS, "edtAPN", d.Apn.Apn));
+  edtAPNUser = PlaceField(gprs, 1, 3, FieldEdit(grpGPRS, "edtAPNUser", d.Apn.User));
+  edtAPNPass = PlaceField(gprs, 2, 3, FieldEdit(grpGPRS, "edtAPNPass", d.Apn.Pass));
   grpIP = MakeGroup(grpGPRS, "grpIP", kGrpIp);
   auto* ips = new QGridLayout(grpIP);
   // A port is captioned by the colon after its server's address.
@@ -134,9 +127,9 @@ void TfrmKX2x::BuildParams(TKX2xData& d, std::span<int> zoneTypes, std::span<int
     PlaceField(ips, row, 2, MakeLabel(grpIP, label, kPortSeparator, edit), edit, nullptr);
     return edit;
   };
-  edtIP1 = Placed(ips, 0, 0, FieldEdit(grpIP, "edtIP1", d.Ip[0]));
+  edtIP1 = PlaceField(ips, 0, 0, FieldEdit(grpIP, "edtIP1", d.Ip[0]));
   edtPort1 = port(0, "edtPort1", "lblPort1", d.Port[0]);
-  edtIP2 = Placed(ips, 1, 0, FieldEdit(grpIP, "edtIP2", d.Ip[1]));
+  edtIP2 = PlaceField(ips, 1, 0, FieldEdit(grpIP, "edtIP2", d.Ip[1]));
   edtPort2 = port(1, "edtPort2", "lblPort2", d.Port[1]);
   ips->setColumnStretch(1, 3);
   ips->setColumnStretch(3, 1);

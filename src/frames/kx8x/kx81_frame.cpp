@@ -28,13 +28,6 @@ constexpr int kCodeColumnWidth = 55;
 
 using C = TKX81Config;
 
-// A form's next row, label | control | unit; gives back the control.
-template <class W>
-W* AddField(QGridLayout* grid, const TFieldWidgets<W>& field) {
-  PlaceField(grid, -1, 0, field);
-  return field.Control;
-}
-
 // A check box on a form's next row, across its label, control and unit.
 QCheckBox* AddCheck(QGridLayout* grid, QCheckBox* box) {
   grid->addWidget(box, grid->rowCount(), 0, 1, 3);
@@ -81,12 +74,13 @@ void TfrmKX81::BuildBasic() {
   grpGeneral = MakeGroup(tabBasic, "grpGeneral", kGrpGeneral);
   {
     auto* grid = new QGridLayout(grpGeneral);
-    cbxProtocol = AddField(
-        grid, FieldList(grpGeneral, "cbxProtocol", d.Protocol, [this] { cbxProtocolChange(); }));
-    edtID = AddField(grid, FieldEdit(grpGeneral, "edtID", d.ID));
+    cbxProtocol = PlaceField(grid, -1, 0, FieldList(grpGeneral, "cbxProtocol", d.Protocol, [this] {
+                               cbxProtocolChange();
+                             }));
+    edtID = PlaceField(grid, -1, 0, FieldEdit(grpGeneral, "edtID", d.ID));
     const auto keyType =
         FieldList(grpGeneral, "cbxKeyType", d.KeyType, [this] { cbxKeyTypeChange(); });
-    cbxKeyType = AddField(grid, keyType);
+    cbxKeyType = PlaceField(grid, -1, 0, keyType);
     lblKeyType = keyType.Label;
     btnChangePin = Named(new QPushButton(Tr(kChangePin), grpGeneral), "btnChangePin");
     chbSilentKey = FieldCheck(grpGeneral, "chbSilentKey", d.SilentKey);
@@ -105,7 +99,7 @@ void TfrmKX81::BuildBasic() {
     auto* grid = new QGridLayout(grpSirena);
     chbAlarmTamper = AddCheck(grid, FieldCheck(grpSirena, "chbAlarmTamper", d.AlarmTamper));
     chbAlarmGSM = AddCheck(grid, FieldCheck(grpSirena, "chbAlarmGSM", d.AlarmGSM));
-    spnMinSiren = AddField(grid, FieldSpin(grpSirena, "spnMinSiren", d.MinSiren));
+    spnMinSiren = PlaceField(grid, -1, 0, FieldSpin(grpSirena, "spnMinSiren", d.MinSiren));
     chbQuawk = AddCheck(grid, FieldCheck(grpSirena, "chbQuawk", d.Squawk));
     grid->setColumnStretch(3, 1);
     Compact(grid);
@@ -119,7 +113,7 @@ void TfrmKX81::BuildBasic() {
     chbBattUse = AddCheck(grid, FieldCheck(grpEvent, "chbBattUse", d.BattUse));
     chbTamperKey = AddCheck(grid, FieldCheck(grpEvent, "chbTamperKey", d.TamperKey));
     chbAlarmKey = AddCheck(grid, FieldCheck(grpEvent, "chbAlarmKey", d.AlarmKey));
-    spnGsmPeriod = AddField(grid, FieldSpin(grpEvent, "spnGsmPeriod", d.GsmPeriod));
+    spnGsmPeriod = PlaceField(grid, -1, 0, FieldSpin(grpEvent, "spnGsmPeriod", d.GsmPeriod));
     grid->setColumnStretch(3, 1);
     Compact(grid);
   }
@@ -169,11 +163,15 @@ void TfrmKX81::BuildZones() {
   page->addWidget(grp1);
 
   auto* below = new QGridLayout;
-  spnGuardDelayIn = AddField(below, FieldSpin(tabZones, "spnGuardDelayIn", d.GuardDelayIn));
-  spnShleifMemory = AddField(below, FieldSpin(tabZones, "spnShleifMemory", d.ShleifMemory));
-  spnShleifJingle = AddField(below, FieldSpin(tabZones, "spnShleifJingle", d.ShleifJingle));
-  spnGuardDelayOut = AddField(below, FieldSpin(tabZones, "spnGuardDelayOut", d.GuardDelayOut));
-  cbxZoneRes = AddField(below, FieldList(tabZones, "cbxZoneRes", d.ZoneRes));
+  spnGuardDelayIn =
+      PlaceField(below, -1, 0, FieldSpin(tabZones, "spnGuardDelayIn", d.GuardDelayIn));
+  spnShleifMemory =
+      PlaceField(below, -1, 0, FieldSpin(tabZones, "spnShleifMemory", d.ShleifMemory));
+  spnShleifJingle =
+      PlaceField(below, -1, 0, FieldSpin(tabZones, "spnShleifJingle", d.ShleifJingle));
+  spnGuardDelayOut =
+      PlaceField(below, -1, 0, FieldSpin(tabZones, "spnGuardDelayOut", d.GuardDelayOut));
+  cbxZoneRes = PlaceField(below, -1, 0, FieldList(tabZones, "cbxZoneRes", d.ZoneRes));
   below->setColumnStretch(3, 1);
   page->addLayout(below);
   page->addStretch();
@@ -209,11 +207,12 @@ void TfrmKX81::BuildPhones() {
     edtAdminPhone = {admin1.Control, MakeEdit(grp3, "edtAdminPhone2")};
     Binder().Text(edtAdminPhone[1], d.AdminPhone[1]);
     auto* codes = new QGridLayout(grp4);
-    edtAdminLock = AddField(codes, FieldEdit(grp4, "edtAdminLock", d.AdminLock));
-    edtAdminUnLock = AddField(codes, FieldEdit(grp4, "edtAdminUnLock", d.AdminUnLock));
-    edtAdminTest = AddField(codes, FieldEdit(grp4, "edtAdminTest", d.AdminTest));
-    edtAdminMemoryFix = AddField(codes, FieldEdit(grp4, "edtAdminMemoryFix", d.AdminMemoryFix));
-    edtAdminGuard = AddField(codes, FieldEdit(grp4, "edtAdminGuard", d.AdminGuard));
+    edtAdminLock = PlaceField(codes, -1, 0, FieldEdit(grp4, "edtAdminLock", d.AdminLock));
+    edtAdminUnLock = PlaceField(codes, -1, 0, FieldEdit(grp4, "edtAdminUnLock", d.AdminUnLock));
+    edtAdminTest = PlaceField(codes, -1, 0, FieldEdit(grp4, "edtAdminTest", d.AdminTest));
+    edtAdminMemoryFix =
+        PlaceField(codes, -1, 0, FieldEdit(grp4, "edtAdminMemoryFix", d.AdminMemoryFix));
+    edtAdminGuard = PlaceField(codes, -1, 0, FieldEdit(grp4, "edtAdminGuard", d.AdminGuard));
     Compact(codes);
     auto* admin = new QGridLayout(grp3);
     PlaceField(admin, 0, 0, admin1);
@@ -241,10 +240,10 @@ void TfrmKX81::BuildGprs() {
   TKX81Data& d = FModel.Data();
   QVBoxLayout* page = MakePage(tabGPRS, "tabGPRS");
   auto* top = new QGridLayout;
-  cbxProtocolGPRS = AddField(top, FieldList(tabGPRS, "cbxProtocolGPRS", d.ProtocolGPRS));
-  edtAPN = AddField(top, FieldEdit(tabGPRS, "edtAPN", d.Apn.Apn));
-  edtAPNUser = AddField(top, FieldEdit(tabGPRS, "edtAPNUser", d.Apn.User));
-  edtAPNPass = AddField(top, FieldEdit(tabGPRS, "edtAPNPass", d.Apn.Pass));
+  cbxProtocolGPRS = PlaceField(top, -1, 0, FieldList(tabGPRS, "cbxProtocolGPRS", d.ProtocolGPRS));
+  edtAPN = PlaceField(top, -1, 0, FieldEdit(tabGPRS, "edtAPN", d.Apn.Apn));
+  edtAPNUser = PlaceField(top, -1, 0, FieldEdit(tabGPRS, "edtAPNUser", d.Apn.User));
+  edtAPNPass = PlaceField(top, -1, 0, FieldEdit(tabGPRS, "edtAPNPass", d.Apn.Pass));
   page->addLayout(top);
   grp5 = MakeGroup(tabGPRS, "grp5", kGrpIp);
   {
@@ -262,7 +261,7 @@ void TfrmKX81::BuildGprs() {
   }
   page->addWidget(grp5);
   auto* bottom = new QGridLayout;
-  spnGprsPeriod = AddField(bottom, FieldSpin(tabGPRS, "spnGprsPeriod", d.GprsPeriod));
+  spnGprsPeriod = PlaceField(bottom, -1, 0, FieldSpin(tabGPRS, "spnGprsPeriod", d.GprsPeriod));
   bottom->setColumnStretch(3, 1);
   page->addLayout(bottom);
   page->addStretch();
